@@ -1,0 +1,124 @@
+#include "Unit5.h"
+
+#include <cmath>
+
+#include "ui_Unit5.h"
+#include "vcl/application.h"
+#include "vcl/finally.h"
+#include "winapi/winapi.h"
+
+static const TStoredLayout<TForm5, Ui::Form5> Form5Layout;
+
+TForm5* Form5 = nullptr;
+
+namespace {
+bool IsUnset(TPoint P) { return P.X == 0 && P.Y == 0; }
+}  // namespace
+
+double PointDistance(TPoint P1, TPoint P2) {
+  // 64-bit: anchors far outside the image (zoomed out) overflow a 32-bit sum of squares.
+  const std::int64_t DX = std::int64_t(P1.X) - P2.X;
+  const std::int64_t DY = std::int64_t(P1.Y) - P2.Y;
+  const auto Sum = static_cast<long double>(DX * DX) + static_cast<long double>(DY * DY);
+  return static_cast<double>(std::sqrt(Sum));
+}
+
+void TForm5::FormCreate(TObject*) {
+  Iv->ShiftKeyLock = {};
+  Iv->MouseInteractGeneral = {miBrushTool};
+  Iv->BrushTool->BrushShape = iecsDefault;
+  Iv->BrushTool->BrushSize = 3;
+  Iv->BrushTool->BrushColor = 0xFFFFFF;
+  Iv->BrushTool->BrushFill = iebfSpray;
+  FLinePoint1 = TPoint(0, 0);
+  FLinePoint2 = TPoint(0, 0);
+  Iv->LayersCurrent = 0;
+  Iv->GetLayer(0)->Bitmap->Allocate(1920, 1080, ie24RGB, -1, 255);
+  Iv->GetLayer(0)->Bitmap->Fill(5847301.0);
+  Iv->Update();
+}
+
+void TForm5::IvUserInteraction(TObject*, TIEUserInteractionEvent Event, int) {
+  if (Event != ieiPaintStart) return;
+  const auto ClickPoint = [this] {
+    TPoint P = ScreenToClient(Mouse.CursorPos());
+    P.X = Iv->XScr2Bmp(P.X, false);
+    P.Y = Iv->YScr2Bmp(P.Y, false);
+    return P;
+  };
+  if (GetKeyState(VK_CONTROL) < 0) {
+    LinePoint(ClickPoint(), false);
+  } else if (GetKeyState(VK_MENU) < 0) {
+    LinePoint(ClickPoint(), true);
+  } else {
+    FLinePoint1 = ClickPoint();
+    FLinePoint2 = TPoint(0, 0);
+  }
+}
+
+void TForm5::LinePoint(TPoint newpoint, bool adrawcircle) {
+  const bool p1unset = IsUnset(FLinePoint1);
+  const bool p2unset = IsUnset(FLinePoint2);
+  if (p1unset && p2unset) {
+    FLinePoint1 = newpoint;
+    return;
+  }
+  if (p1unset) return;
+  FLinePoint2 = FLinePoint1;
+  FLinePoint1 = newpoint;
+
+  if (!adrawcircle) {
+    Iv->BrushTool->StartPainting(FLinePoint1.X, FLinePoint1.Y);
+    Iv->BrushTool->AddToPainting(FLinePoint2.X, FLinePoint2.Y);
+    Iv->BrushTool->EndPainting();
+    return;
+  }
+
+  const int Radius = SaturateToInt(std::trunc(PointDistance(FLinePoint1, FLinePoint2)));
+  Iv->Proc->AutoUndo = false;
+  const Finally AutoUndoBack([this] { Iv->Proc->AutoUndo = true; });
+  Iv->Proc->SaveUndo(ieuImage, false);
+  {
+    Iv->LockUpdate();
+    const Finally UpdateBack([this] { Iv->UnlockUpdate(); });
+    Iv->LockPaint();
+    const Finally PaintBack([this] { Iv->UnlockPaint(); });
+    BresenhamCircle(FLinePoint2.X, FLinePoint2.Y, Radius, Iv->GetLayer(0)->Bitmap->Canvas,
+                    Iv->BrushTool->BrushColor);
+  }
+  Iv->Update();
+}
+
+void TForm5::BresenhamCircle(int CenterX, int CenterY, int Radius, TCanvas*, TColor) {
+  // Only bitmap pixels the view shows now take a stamp, whatever the zoom and scroll.
+  const TRect Shown = Iv->VisibleBitmapRect();
+  int StampCounter = 0;
+  const auto PlotCirclePoints = [&](int cx, int cy, int a, int b) {
+    StampCounter = (StampCounter + 1) % 3;
+    if (StampCounter != 0) return;
+    const TPoint Points[] = {{cx + a, cy + b}, {cx - a, cy + b}, {cx + a, cy - b}, {cx - a, cy - b},
+                             {cx + b, cy + a}, {cx - b, cy + a}, {cx + b, cy - a}, {cx - b, cy - a}};
+    for (const TPoint& P : Points) {
+      if (PtInRect(Shown, P)) {
+        Iv->BrushTool->StartPainting(P.X, P.Y);
+        Iv->BrushTool->EndPainting();
+      }
+    }
+  };
+
+  // 64-bit: the decision value of a huge radius outgrows int.
+  std::int64_t x = 0;
+  std::int64_t y = Radius;
+  std::int64_t d = 3 - 2 * std::int64_t(Radius);
+  while (y > x) {
+    PlotCirclePoints(CenterX, CenterY, int(x), int(y));
+    if (d < 0) {
+      d = d + 4 * x + 6;
+    } else {
+      d = d + 4 * (x - y) + 10;
+      y = y - 1;
+    }
+    x = x + 1;
+  }
+  if (y == x) PlotCirclePoints(CenterX, CenterY, int(x), int(y));
+}

@@ -1,0 +1,102 @@
+// The layer bitmap: 24-bit pixels in square tiles shared copy-on-write, so an undo snapshot
+// costs a table of pointers and a write copies only the tiles it touches.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "imageview/ietypes.h"
+
+class TIEBitmap;
+
+// Pixels are held as 0x00RRGGBB, the order the screen wants them in.
+using TIEPixel = std::uint32_t;
+
+constexpr TIEPixel PixelOf(TColor C) { return TIEPixel(C.R()) << 16 | TIEPixel(C.G()) << 8 | TIEPixel(C.B()); }
+constexpr TColor ColorOf(TIEPixel P) { return TColor::FromRGB(int(P >> 16) & 0xFF, int(P >> 8) & 0xFF, int(P) & 0xFF); }
+
+// Drawing on a bitmap, pixel by pixel.
+class TCanvas {
+ public:
+  explicit TCanvas(TIEBitmap& Bitmap) : FBitmap(Bitmap) {}
+  TColor Pixel(int X, int Y) const;
+  void SetPixel(int X, int Y, TColor Color);
+
+ private:
+  TIEBitmap& FBitmap;
+};
+
+constexpr int TileSize = 64;
+
+struct TIETile {
+  std::array<TIEPixel, TileSize * TileSize> Pixels;
+};
+
+// The image as it was when taken; restoring it puts back exactly those pixels.
+class TIEBitmapSnapshot {
+ private:
+  friend class TIEBitmap;
+  int FWidth = 0;
+  int FHeight = 0;
+  std::vector<std::shared_ptr<TIETile>> FTiles;
+};
+
+class TIEBitmap {
+ public:
+  TIEBitmap();
+  TIEBitmap(const TIEBitmap&) = delete;
+  TIEBitmap& operator=(const TIEBitmap&) = delete;
+
+  // FillValue below 0 leaves the pixels black; AlphaValue is kept, a 24-bit bitmap has no alpha.
+  void Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat = ie24RGB, double FillValue = 0,
+                int AlphaValue = 255);
+  // The value is truncated to a colour ($BBGGRR).
+  void Fill(double Value);
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  TIEPixelFormat PixelFormat() const { return FPixelFormat; }
+  int AlphaValue() const { return FAlphaValue; }
+  TRect Bounds() const { return {0, 0, FWidth, FHeight}; }
+
+  TColor Pixel(int X, int Y) const { return ColorOf(PixelAt(X, Y)); }
+  void SetPixel(int X, int Y, TColor Color);
+  TIEPixel PixelAt(int X, int Y) const;
+  // Copies pixels [X0, X1) of row Y, which must lie inside the bitmap.
+  void ReadRow(int Y, int X0, int X1, TIEPixel* Out) const;
+  // The tile at that tile position, copied first if a snapshot shares it.
+  TIETile& MutableTile(int TileX, int TileY);
+
+  TIEBitmapSnapshot Snapshot() const;
+  // Returns the rectangle whose pixels changed.
+  TRect Restore(const TIEBitmapSnapshot& From);
+
+  int TilesAcross() const { return FTilesAcross; }
+  int TilesDown() const { return FTilesDown; }
+
+  // Told of every change, with the rectangle it touched.
+  std::function<void(const TRect&)> OnChanged;
+  void Changed(const TRect& Area) const {
+    if (OnChanged && !Area.IsEmpty()) OnChanged(Area);
+  }
+
+  TCanvas* const Canvas;
+
+ private:
+  const TIETile& TileAt(int X, int Y) const {
+    return *FTiles[std::size_t(Y / TileSize) * FTilesAcross + std::size_t(X / TileSize)];
+  }
+  TRect TileRect(std::size_t Index) const;
+
+  int FWidth = 0;
+  int FHeight = 0;
+  int FTilesAcross = 0;
+  int FTilesDown = 0;
+  TIEPixelFormat FPixelFormat = ie24RGB;
+  int FAlphaValue = 255;
+  std::vector<std::shared_ptr<TIETile>> FTiles;
+  TCanvas FCanvas;
+};

@@ -1,0 +1,74 @@
+#include "imageview/brushtool.h"
+
+#include <random>
+
+#include "imageview/viewcore.h"
+
+std::uint64_t TIEBrushToolInteraction::RandomSeed() {
+  std::random_device Device;
+  return std::uint64_t(Device()) << 32 | Device();
+}
+
+TRect TIEBrushToolInteraction::Discard() {
+  FStrokeId = 0;
+  TIEBitmap* Bitmap = FOwner.CurrentBitmap();
+  const TRect Dropped = FStroke.Reset(Bitmap ? Bitmap->Width() : 0, Bitmap ? Bitmap->Height() : 0);
+  FOwner.StrokeChanged(Dropped);
+  return Dropped;
+}
+
+TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY) {
+  FLast = {BmpX, BmpY};
+  const TIEBitmap* Bitmap = FOwner.CurrentBitmap();
+  if (!Bitmap) return {};
+  const TIEDisc Disc(BrushSize);
+  const TIEPixel Pixel = PixelOf(BrushColor);
+  TRect Changed;
+  PaintDab(BmpX, BmpY, Disc, BrushFill, SprayDensity, SprayGenerator, Bitmap->Bounds(), [&](int X, int Y) {
+    FStroke.Plot(X, Y, Pixel);
+    Changed = Changed.United({X, Y, X + 1, Y + 1});
+  });
+  FOwner.StrokeChanged(Changed);
+  return Changed;
+}
+
+void TIEBrushToolInteraction::RecordUndo() {
+  if (FOwner.Proc->AutoUndo && FOwner.LayerOptions.Contains(loAutoUndoChangesByUser))
+    FOwner.Proc->SaveUndo(ieuImage, true);
+}
+
+TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) {
+  const TRect Dropped = Discard();
+  RecordUndo();
+  FStrokeId = FNextId++;
+  if (OnStartPainting) OnStartPainting(BmpX, BmpY);
+  return Dropped.United(Dab(BmpX, BmpY));
+}
+
+bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
+  const TIEBitmap* Bitmap = FOwner.CurrentBitmap();
+  if (!Bitmap || TIEDisc(BrushSize).BoxAt(BmpX, BmpY).Intersected(Bitmap->Bounds()).IsEmpty()) return false;
+  // The open stroke is unmerged, so the bitmap still holds the image from before this press.
+  StartPainting(BmpX, BmpY);
+  return true;
+}
+
+TRect TIEBrushToolInteraction::AddToPainting(int BmpX, int BmpY) {
+  const TIEBitmap* Bitmap = FOwner.CurrentBitmap();
+  if (!Painting() || !Bitmap) return {};
+  const TIEDisc Disc(BrushSize);
+  // Dabs a quarter of the brush apart, at least a pixel: a continuous line at small sizes.
+  const int Spacing = std::max(1, Disc.Size / 4);
+  TRect Changed;
+  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, Bitmap->Bounds(),
+                 [&](int X, int Y) { Changed = Changed.United(Dab(X, Y)); });
+  FLast = {BmpX, BmpY};
+  return Changed;
+}
+
+TRect TIEBrushToolInteraction::EndPainting() {
+  TIEBitmap* Bitmap = FOwner.CurrentBitmap();
+  if (!Painting() || !Bitmap) return {};
+  FStrokeId = 0;
+  return FStroke.MergeInto(*Bitmap);
+}

@@ -1,0 +1,112 @@
+// Where brush dabs go and which pixels one dab covers: pure functions, so tests and the
+// brush tool share them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "imageview/ietypes.h"
+
+// A small, fast, seedable generator: spray is random, but a seeded run repeats exactly.
+class TIESprayGenerator {
+ public:
+  explicit TIESprayGenerator(std::uint64_t ASeed = 0x9E3779B97F4A7C15ull) { Seed(ASeed); }
+  void Seed(std::uint64_t ASeed) { FState = ASeed; }
+  std::uint64_t Next() {  // splitmix64
+    std::uint64_t Z = (FState += 0x9E3779B97F4A7C15ull);
+    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
+    return Z ^ (Z >> 31);
+  }
+  // Uniform in [0, 1).
+  double Uniform() { return double(Next() >> 11) * 0x1.0p-53; }
+  // Uniform in [0, N), N > 0.
+  std::uint64_t Below(std::uint64_t N) { return Next() % N; }
+
+ private:
+  std::uint64_t FState = 0;
+};
+
+// The pixel offsets of a round brush of that size, centred on a pixel (for even sizes the
+// centre is the pixel's top-left corner). Sizes below 1 count as 1.
+struct TIEDisc {
+  explicit TIEDisc(int Size);
+  int Size;
+  int Lo;  // offsets run over [Lo, Hi] on both axes
+  int Hi;
+  bool Contains(int DX, int DY) const;
+  // The box of pixels a dab at (X, Y) may cover.
+  TRect BoxAt(int X, int Y) const;
+};
+
+// Calls Plot(x, y) for each pixel one dab covers inside Clip. A solid dab covers the whole disc;
+// a spray dab picks pixels at random with the given density, and at least one whenever the
+// disc overlaps Clip at all.
+template <class TPlot>
+void PaintDab(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
+              const TRect& Clip, TPlot&& Plot) {
+  const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
+  if (Box.IsEmpty()) return;
+  int Painted = 0;
+  int Inside = 0;
+  for (int PY = Box.Top; PY < Box.Bottom; ++PY)
+    for (int PX = Box.Left; PX < Box.Right; ++PX) {
+      if (!Disc.Contains(PX - X, PY - Y)) continue;
+      ++Inside;
+      if (Fill == iebfSpray && Random.Uniform() >= Density) continue;
+      Plot(PX, PY);
+      ++Painted;
+    }
+  if (Painted > 0 || Inside == 0) return;
+  // Sparse spray missed every pixel: put down one of them so the dab always shows.
+  std::uint64_t Pick = Random.Below(std::uint64_t(Inside));
+  for (int PY = Box.Top; PY < Box.Bottom; ++PY)
+    for (int PX = Box.Left; PX < Box.Right; ++PX)
+      if (Disc.Contains(PX - X, PY - Y) && Pick-- == 0) {
+        Plot(PX, PY);
+        return;
+      }
+}
+
+// Calls Dab(x, y) for the dab centres of a straight run from From (excluded, it has its dab)
+// to To (included), Spacing pixels apart along the longer axis, skipping those whose box
+// cannot reach Clip. The skipped part costs nothing, however far apart the ends are.
+template <class TDab>
+void ForEachLineDab(TPoint From, TPoint To, int Spacing, const TIEDisc& Disc, const TRect& Clip, TDab&& Dab) {
+  const long long DX = (long long)To.X - From.X;
+  const long long DY = (long long)To.Y - From.Y;
+  const long long Length = std::max(DX < 0 ? -DX : DX, DY < 0 ? -DY : DY);
+  if (Length == 0) return;
+  const long long Steps = (Length + Spacing - 1) / std::max(1, Spacing);
+  auto At = [&](long long I) {
+    // Rounded to the nearest pixel, halves away from From.
+    auto Lerp = [&](int A, long long D) {
+      __extension__ using TWide = __int128;  // D * I needs 65 bits for ends at the far corners of int
+      const TWide Num = TWide(D) * I;
+      const TWide Q = (Num >= 0 ? Num + Steps / 2 : Num - Steps / 2) / Steps;
+      return int(A + Q);
+    };
+    return TPoint(Lerp(From.X, DX), Lerp(From.Y, DY));
+  };
+  // Keep only the steps whose dab can touch Clip: clip the run to Clip grown by the disc.
+  double T0 = 0, T1 = 1;
+  auto Narrow = [&](double P, double Q) {  // keep t with P * t <= Q
+    if (P == 0) return Q >= 0;
+    const double T = Q / P;
+    if (P < 0)
+      T0 = std::max(T0, T);
+    else
+      T1 = std::min(T1, T);
+    return T0 <= T1;
+  };
+  const double Grow = -Disc.Lo + 1.0;
+  const bool Hits = Narrow(-double(DX), From.X - (Clip.Left - Grow)) && Narrow(double(DX), (Clip.Right + Grow) - From.X) &&
+                    Narrow(-double(DY), From.Y - (Clip.Top - Grow)) && Narrow(double(DY), (Clip.Bottom + Grow) - From.Y);
+  if (!Hits) return;
+  const long long First = std::max(1LL, (long long)(T0 * double(Steps)) - 1);
+  const long long Last = std::min(Steps, (long long)(T1 * double(Steps)) + 2);
+  for (long long I = First; I <= Last; ++I) {
+    const TPoint P = At(I);
+    if (!Disc.BoxAt(P.X, P.Y).Intersected(Clip).IsEmpty()) Dab(P.X, P.Y);
+  }
+}

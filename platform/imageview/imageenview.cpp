@@ -1,0 +1,171 @@
+#include "imageview/imageenview.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+#include <vector>
+
+#include "vcl/forms.h"
+#include "vcl/input.h"
+
+namespace {
+// A wheel notch in angleDelta units; finer wheels add up to one.
+constexpr int Notch = 120;
+}  // namespace
+
+TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(false);
+  FitViewSize();
+}
+
+void TImageEnView::setBackground(const QColor& Value) {
+  FBackground = TColor::FromRGB(Value.red(), Value.green(), Value.blue());
+  DamageAll();
+}
+
+void TImageEnView::FitViewSize() {
+  const qreal Ratio = devicePixelRatioF();
+  SetViewSize(ToDevice(width(), Ratio), ToDevice(height(), Ratio));
+}
+
+void TImageEnView::resizeEvent(QResizeEvent* Event) {
+  TControl::resizeEvent(Event);
+  FitViewSize();
+}
+
+void TImageEnView::changeEvent(QEvent* Event) {
+  // Moving to a screen of another scale factor changes the device size.
+  if (Event->type() == QEvent::ScreenChangeInternal)
+    FitViewSize();
+  TControl::changeEvent(Event);
+}
+
+void TImageEnView::Repaint(const TRect& Scr) {
+  if (Scr.IsEmpty()) return;
+  const qreal Ratio = devicePixelRatioF();
+  const int L = int(std::floor(Scr.Left / Ratio));
+  const int T = int(std::floor(Scr.Top / Ratio));
+  const int R = int(std::ceil(Scr.Right / Ratio));
+  const int B = int(std::ceil(Scr.Bottom / Ratio));
+  update(QRect(L, T, R - L, B - T));
+}
+
+void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const {
+  const TIEViewTransform& View = Transform();
+  const TIEBitmap* Bitmap = CurrentBitmap();
+  const TIEPixel Around = PixelOf(FBackground);
+  // Which bitmap column each device column shows, worked out once per paint.
+  std::vector<int> Column(std::size_t(Scr.Width()));
+  int First = Scr.Width(), Last = -1;
+  for (int I = 0; I < Scr.Width(); ++I) {
+    Column[std::size_t(I)] = View.XScr2Bmp(Scr.Left + I);
+    if (Column[std::size_t(I)] >= 0 && Column[std::size_t(I)] < Bitmap->Width()) {
+      First = std::min(First, I);
+      Last = std::max(Last, I);
+    }
+  }
+  std::vector<TIEPixel> Source;
+  for (int J = 0; J < Scr.Height(); ++J) {
+    auto* Line = reinterpret_cast<TIEPixel*>(Target.scanLine(J));
+    const int Y = View.YScr2Bmp(Scr.Top + J);
+    if (Y < 0 || Y >= Bitmap->Height() || Last < First) {
+      std::fill(Line, Line + Scr.Width(), Around);
+      continue;
+    }
+    const int X0 = Column[std::size_t(First)];
+    const int X1 = Column[std::size_t(Last)] + 1;
+    Source.resize(std::size_t(X1 - X0));
+    ComposeRow(Y, X0, X1, Source.data());
+    std::fill(Line, Line + First, Around);
+    for (int I = First; I <= Last; ++I) Line[I] = Source[std::size_t(Column[std::size_t(I)] - X0)];
+    std::fill(Line + Last + 1, Line + Scr.Width(), Around);
+  }
+}
+
+void TImageEnView::paintEvent(QPaintEvent* Event) {
+  QPainter Painter(this);
+  const qreal Ratio = devicePixelRatioF();
+  const TRect View = ClientRect();
+  for (const QRect& Area : Event->region()) {
+    // The device pixels under this logical rectangle, each drawn 1:1.
+    const TRect Scr = TRect(int(std::floor(Area.left() * Ratio)), int(std::floor(Area.top() * Ratio)),
+                            int(std::ceil((Area.right() + 1) * Ratio)), int(std::ceil((Area.bottom() + 1) * Ratio)))
+                          .Intersected(View);
+    if (Scr.IsEmpty()) continue;
+    QImage Tile(Scr.Width(), Scr.Height(), QImage::Format_RGB32);
+    RenderTo(Scr, Tile);
+    Tile.setDevicePixelRatio(Ratio);
+    Painter.drawImage(QPointF(Scr.Left / Ratio, Scr.Top / Ratio), Tile);
+  }
+}
+
+TPoint TImageEnView::BitmapPointOf(const QPointF& Logical) const {
+  const qreal Ratio = devicePixelRatioF();
+  return {XScr2Bmp(ToDevice(Logical.x(), Ratio), false), YScr2Bmp(ToDevice(Logical.y(), Ratio), false)};
+}
+
+void TImageEnView::mousePressEvent(QMouseEvent* Event) {
+  setFocus(Qt::MouseFocusReason);
+  if (Event->button() != Qt::LeftButton || !MouseInteractGeneral.Contains(miBrushTool)) return;
+  const TPoint At = BitmapPointOf(Event->position());
+  if (!BrushTool->BeginUserStroke(At.X, At.Y)) return;
+  FUserStroke = BrushTool->StrokeId();
+  emit OnUserInteraction(this, ieiPaintStart, 0);
+}
+
+void TImageEnView::mouseMoveEvent(QMouseEvent* Event) {
+  if (!FUserStroke || !(Event->buttons() & Qt::LeftButton)) return;
+  if (BrushTool->StrokeId() != FUserStroke) {
+    // The program ended or replaced the stroke inside the press: the rest of the drag is not ours.
+    FUserStroke = 0;
+    return;
+  }
+  const TPoint At = BitmapPointOf(Event->position());
+  BrushTool->AddToPainting(At.X, At.Y);
+  emit OnUserInteraction(this, ieiPainting, 0);
+}
+
+void TImageEnView::mouseReleaseEvent(QMouseEvent* Event) {
+  if (Event->button() != Qt::LeftButton || !FUserStroke) return;
+  const bool Ours = BrushTool->StrokeId() == FUserStroke;
+  FUserStroke = 0;
+  if (!Ours) return;
+  BrushTool->EndPainting();
+  emit OnUserInteraction(this, ieiPaintEnd, 0);
+}
+
+void TImageEnView::wheelEvent(QWheelEvent* Event) {
+  Event->accept();
+  FWheelDelta += Event->angleDelta().y();
+  const int Notches = FWheelDelta / Notch;
+  if (Notches == 0) return;
+  FWheelDelta -= Notches * Notch;
+  // Rolling away from the user (positive delta) zooms out.
+  ZoomSteps(-Notches, MouseWheelParams.Value);
+}
+
+void TImageEnView::Undoing(TRect (TImageEnProc::*Step)()) {
+  // A stroke still open under the mouse is dropped rather than merged onto the other image.
+  BrushTool->CancelPainting();
+  FUserStroke = 0;
+  (Proc->*Step)();
+}
+
+void TImageEnView::keyPressEvent(QKeyEvent* Event) {
+  const bool CtrlOnly = Event->modifiers() == Qt::ControlModifier;
+  if (Event->matches(QKeySequence::Undo)) {
+    Undoing(&TImageEnProc::Undo);
+  } else if (Event->matches(QKeySequence::Redo) || (CtrlOnly && Event->key() == Qt::Key_Y)) {
+    // Ctrl+Y is bound by hand: a Linux desktop's standard redo key is Ctrl+Shift+Z only.
+    Undoing(&TImageEnProc::Redo);
+  } else {
+    TControl::keyPressEvent(Event);
+    return;
+  }
+  Event->accept();
+}

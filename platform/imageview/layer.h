@@ -1,0 +1,11 @@
+#pragma once
+
+#include "imageview/bitmap.h"
+
+class TIELayer {
+ public:
+  TIEBitmap* const Bitmap = &FBitmap;
+
+ private:
+  TIEBitmap FBitmap;
+};

@@ -1,0 +1,76 @@
+#include "imageview/stroke.h"
+
+#include <algorithm>
+#include <utility>
+
+TRect TIEStroke::Clear() {
+  for (std::size_t I : FTouched) FTiles[I]->Covered.reset();
+  FTouched.clear();
+  return std::exchange(FBounds, TRect{});
+}
+
+TRect TIEStroke::Reset(int BitmapWidth, int BitmapHeight) {
+  const TRect Covered = Clear();
+  if (BitmapWidth != FWidth || BitmapHeight != FHeight) {
+    FWidth = BitmapWidth;
+    FHeight = BitmapHeight;
+    FTilesAcross = (FWidth + TileSize - 1) / TileSize;
+    FTiles.clear();
+    FTiles.resize(std::size_t(FTilesAcross) * std::size_t((FHeight + TileSize - 1) / TileSize));
+  }
+  return Covered;
+}
+
+void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
+  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
+  const std::size_t Index = std::size_t(Y / TileSize) * FTilesAcross + std::size_t(X / TileSize);
+  auto& Tile = FTiles[Index];
+  if (!Tile) Tile = std::make_unique<TStrokeTile>();
+  if (Tile->Covered.none()) FTouched.push_back(Index);
+  const std::size_t At = std::size_t(Y % TileSize) * TileSize + std::size_t(X % TileSize);
+  Tile->Covered.set(At);
+  Tile->Pixels[At] = Pixel;
+  FBounds = FBounds.United({X, Y, X + 1, Y + 1});
+}
+
+void TIEStroke::OverlayRow(int Y, int X0, int X1, TIEPixel* Row) const {
+  if (Y < FBounds.Top || Y >= FBounds.Bottom) return;
+  const int From = std::max(X0, FBounds.Left);
+  const int To = std::min(X1, FBounds.Right);
+  const std::size_t TileRow = std::size_t(Y / TileSize) * FTilesAcross;
+  const std::size_t RowInTile = std::size_t(Y % TileSize) * TileSize;
+  for (int X = From; X < To;) {
+    const int TileX = X / TileSize;
+    const int End = std::min(To, (TileX + 1) * TileSize);
+    const auto& Tile = FTiles[TileRow + TileX];
+    if (Tile && Tile->Covered.any()) {
+      for (int I = X; I < End; ++I) {
+        const std::size_t At = RowInTile + std::size_t(I % TileSize);
+        if (Tile->Covered.test(At)) Row[I - X0] = Tile->Pixels[At];
+      }
+    }
+    X = End;
+  }
+}
+
+TRect TIEStroke::MergeInto(TIEBitmap& Bitmap) {
+  // A bitmap reallocated under an open stroke no longer matches it: drop the stroke.
+  if (Bitmap.Width() != FWidth || Bitmap.Height() != FHeight) return Clear();
+  for (std::size_t Index : FTouched) {
+    const auto& Src = *FTiles[Index];
+    const int TileX = int(Index % std::size_t(FTilesAcross));
+    const int TileY = int(Index / std::size_t(FTilesAcross));
+    auto& Dst = Bitmap.MutableTile(TileX, TileY);
+    // Only the part of the tile inside the stroke's bounds can be covered.
+    const TRect Part = FBounds.Intersected(
+        {TileX * TileSize, TileY * TileSize, (TileX + 1) * TileSize, (TileY + 1) * TileSize});
+    for (int Y = Part.Top; Y < Part.Bottom; ++Y)
+      for (int X = Part.Left; X < Part.Right; ++X) {
+        const std::size_t At = std::size_t(Y % TileSize) * TileSize + std::size_t(X % TileSize);
+        if (Src.Covered.test(At)) Dst.Pixels[At] = Src.Pixels[At];
+      }
+  }
+  const TRect Written = Clear();
+  Bitmap.Changed(Written);
+  return Written;
+}

@@ -1,0 +1,64 @@
+#include "imageview/viewtransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+long double TIEViewTransform::FloorOf(long double V) { return std::floor(V); }
+long double TIEViewTransform::CeilOf(long double V) { return std::ceil(V); }
+
+void TIEViewTransform::SetViewSize(int Width, int Height) {
+  FViewWidth = std::max(0, Width);
+  FViewHeight = std::max(0, Height);
+  ClampOrigin();
+}
+
+void TIEViewTransform::SetBitmapSize(int Width, int Height) {
+  FBitmapWidth = std::max(0, Width);
+  FBitmapHeight = std::max(0, Height);
+  ClampOrigin();
+}
+
+void TIEViewTransform::SetZoom(double Percent) {
+  if (!std::isfinite(Percent)) return;
+  const double NewZoom = std::clamp(Percent, MinZoom, MaxZoom);
+  const double CentreX = FOriginX + FViewWidth / 2.0 / Scale();
+  const double CentreY = FOriginY + FViewHeight / 2.0 / Scale();
+  FZoom = NewZoom;
+  FOriginX = CentreX - FViewWidth / 2.0 / Scale();
+  FOriginY = CentreY - FViewHeight / 2.0 / Scale();
+  ClampOrigin();
+}
+
+void TIEViewTransform::ZoomSteps(int Steps, int Percent) {
+  double Z = FZoom;
+  for (int I = 0; I < std::abs(Steps); ++I) {
+    const double Delta = std::max(1.0, std::round(Z * Percent / 100.0));
+    Z = std::clamp(Steps > 0 ? Z + Delta : Z - Delta, MinZoom, MaxZoom);
+  }
+  SetZoom(Z);
+}
+
+// A zoomed image at least as large as the view never shows background beside it; a smaller
+// one sits at the view's left or top edge, as the image does at start-up.
+void TIEViewTransform::ClampOrigin() {
+  const auto Clamp = [this](double Origin, int Bitmap, int View) {
+    const double Shown = View / Scale();
+    return Shown >= Bitmap ? 0.0 : std::clamp(Origin, 0.0, Bitmap - Shown);
+  };
+  FOriginX = Clamp(FOriginX, FBitmapWidth, FViewWidth);
+  FOriginY = Clamp(FOriginY, FBitmapHeight, FViewHeight);
+}
+
+TRect TIEViewTransform::BmpToScr(const TRect& Bmp) const {
+  if (Bmp.IsEmpty()) return {};
+  // One pixel more on each side covers rounding at fractional zooms.
+  const TRect Scr(XBmp2Scr(Bmp.Left) - 1, YBmp2Scr(Bmp.Top) - 1, XBmp2Scr(Bmp.Right) + 1, YBmp2Scr(Bmp.Bottom) + 1);
+  return Scr.Intersected({0, 0, FViewWidth, FViewHeight});
+}
+
+TRect TIEViewTransform::VisibleBitmapRect() const {
+  if (FViewWidth <= 0 || FViewHeight <= 0) return {};
+  const auto After = [](int B) { return SaturateToInt((long double)B + 1); };
+  const TRect Shown(XScr2Bmp(0), YScr2Bmp(0), After(XScr2Bmp(FViewWidth - 1)), After(YScr2Bmp(FViewHeight - 1)));
+  return Shown.Intersected({0, 0, FBitmapWidth, FBitmapHeight});
+}

@@ -1,0 +1,78 @@
+#include "vcl/forms.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QMetaProperty>
+
+#include "vcl/caption.h"
+
+namespace StoredLayouts {
+static QHash<const QMetaObject*, TBuild>& Table() {
+  static QHash<const QMetaObject*, TBuild> T;
+  return T;
+}
+void Register(const QMetaObject* FormClass, TBuild Build) { Table().insert(FormClass, Build); }
+TBuild Find(const QMetaObject* FormClass) { return Table().value(FormClass, nullptr); }
+}  // namespace StoredLayouts
+
+QColor ToQColor(TColor Color, const QPalette& Palette) {
+  if (Color == clBtnFace) return Palette.color(QPalette::Button);
+  if (Color == clWindowText) return Palette.color(QPalette::WindowText);
+  return QColor(Color.R(), Color.G(), Color.B());
+}
+
+TForm::TForm(QWidget* Parent) : TControl(Parent) { setColor(FColor); }
+
+void TForm::setCaption(const QString& Value) {
+  FCaption = CaptionFromLayout(Value);
+  setWindowTitle(SingleLine(FCaption));
+}
+
+void TForm::setClientWidth(int Value) { resize(std::max(1, Value), height()); }
+
+void TForm::setClientHeight(int Value) { resize(width(), std::max(1, Value)); }
+
+void TForm::setColor(TColor Value) {
+  FColor = Value;
+  QPalette P = palette();
+  P.setColor(QPalette::Window, ToQColor(Value, P));
+  setPalette(P);
+  setAutoFillBackground(true);
+}
+
+void TForm::setFont(const QFont& Value) {
+  QFont F = Value;
+  if (!QFontDatabase::families().contains(Value.family(), Qt::CaseInsensitive)) {
+    F = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    F.setPointSizeF(Value.pointSizeF());
+  }
+  QWidget::setFont(F);
+}
+
+bool TForm::LoadLayout() {
+  for (const QMetaObject* Class = metaObject(); Class; Class = Class->superClass()) {
+    if (StoredLayouts::TBuild Build = StoredLayouts::Find(Class)) {
+      Build(this);
+      BindPublishedFields();
+      AlignControls(this);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TForm::BindPublishedFields() {
+  const QMetaObject* Class = metaObject();
+  for (int I = Class->propertyOffset(); I < Class->propertyCount(); ++I) {
+    const QMetaProperty Field = Class->property(I);
+    if (!(Field.metaType().flags() & QMetaType::PointerToQObject)) continue;
+    QObject* Child = findChild<QObject*>(QString::fromLatin1(Field.name()), Qt::FindDirectChildrenOnly);
+    if (Child && Child->metaObject()->inherits(Field.metaType().metaObject()))
+      Field.write(this, QVariant(Field.metaType(), &Child));
+  }
+}
+
+void TForm::resizeEvent(QResizeEvent* Event) {
+  TControl::resizeEvent(Event);
+  AlignControls(this);
+}

@@ -1,0 +1,71 @@
+// Forms built from a stored layout: CreateForm makes the form, builds its children and binds the
+// handlers the layout names, binds the form's published fields to the children of the same
+// name, then raises OnCreate before the form is first shown.
+#pragma once
+
+#include <QFont>
+
+#include "vcl/controls.h"
+
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+
+class TForm : public TControl {
+  Q_OBJECT
+
+ public:
+  explicit TForm(QWidget* Parent = nullptr);
+
+  QString Caption() const { return FCaption; }
+  void setCaption(const QString& Value);
+  // The client area in 96-dpi units; the screen's scale factor applies on top.
+  int ClientWidth() const { return width(); }
+  int ClientHeight() const { return height(); }
+  void setClientWidth(int Value);
+  void setClientHeight(int Value);
+  TColor Color() const { return FColor; }
+  void setColor(TColor Value);
+  // Takes the family where it is installed, else the desktop's sans at the same size.
+  void setFont(const QFont& Value);
+  bool KeyPreview() const { return FKeyPreview; }
+  void setKeyPreview(bool Value) { FKeyPreview = Value; }
+  TPosition Position() const { return FPosition; }
+  // Kept; where the window opens is left to the window manager.
+  void setPosition(TPosition Value) { FPosition = Value; }
+
+  // Builds the stored layout registered for this form's class; false if there is none.
+  bool LoadLayout();
+  void DoCreate() { emit OnCreate(this); }
+
+ signals:
+  void OnCreate(TObject* Sender);
+
+ protected:
+  void resizeEvent(QResizeEvent* Event) override;
+
+ private:
+  void BindPublishedFields();
+
+  QString FCaption;
+  TColor FColor = clBtnFace;
+  bool FKeyPreview = false;
+  TPosition FPosition = poDefaultPosOnly;
+};
+
+// The stored layouts, by form class. A form's unit registers its layout with one object:
+//   static const TStoredLayout<TForm5, Ui::Form5> Form5Layout;
+namespace StoredLayouts {
+using TBuild = void (*)(TForm*);
+void Register(const QMetaObject* FormClass, TBuild Build);
+TBuild Find(const QMetaObject* FormClass);
+}  // namespace StoredLayouts
+
+template <class TFormClass, class TUi>
+struct TStoredLayout {
+  TStoredLayout() {
+    StoredLayouts::Register(&TFormClass::staticMetaObject,
+                            [](TForm* Form) { TUi().setupUi(static_cast<TFormClass*>(Form)); });
+  }
+};
+
+// A colour of the program as Qt paints it; system colours come from the palette.
+QColor ToQColor(TColor Color, const QPalette& Palette);

@@ -1,0 +1,95 @@
+#include "vcl/input.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QInputEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+struct TState {
+  bool Valid = false;  // a message has been seen
+  TPoint Pos;
+  Qt::KeyboardModifiers Modifiers;
+};
+
+TState& State() {
+  static TState S;
+  return S;
+}
+
+class TInputFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+        if (auto* Widget = qobject_cast<QWidget*>(Watched)) {
+          // Relative to the window: no global position is needed, which Wayland would not give.
+          const QPointF InWindow = static_cast<QSinglePointEvent*>(Event)->scenePosition();
+          const qreal Ratio = Widget->devicePixelRatioF();
+          const TPoint Origin = WindowOrigin(Widget);
+          State() = {true,
+                     {Origin.X + ToDevice(InWindow.x(), Ratio), Origin.Y + ToDevice(InWindow.y(), Ratio)},
+                     static_cast<QInputEvent*>(Event)->modifiers()};
+        }
+        break;
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        // Keys carry no position: the pointer stays where the last mouse message had it.
+        if (!State().Valid) State().Pos = TInputState::CursorPos();
+        State().Valid = true;
+        State().Modifiers = static_cast<QInputEvent*>(Event)->modifiers();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void TInputState::Install() {
+  static TInputFilter* Filter = nullptr;
+  if (Filter || !QCoreApplication::instance()) return;
+  Filter = new TInputFilter(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(Filter);
+}
+
+void TInputState::Clear() { State() = {}; }
+
+bool TInputState::HasMessage() { return State().Valid; }
+
+TPoint TInputState::CursorPos() {
+  if (State().Valid) return State().Pos;
+  const QPoint Global = QCursor::pos();
+  const qreal Ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+  return {ToDevice(Global.x(), Ratio), ToDevice(Global.y(), Ratio)};
+}
+
+Qt::KeyboardModifiers TInputState::Modifiers() {
+  if (State().Valid) return State().Modifiers;
+  return QGuiApplication::queryKeyboardModifiers();
+}
+
+int ToDevice(qreal Logical, qreal Ratio) { return SaturateToInt(std::floor((long double)Logical * Ratio + 0.5L)); }
+
+TPoint WindowOrigin(const QWidget* Widget) {
+  const QWidget* Window = Widget->window();
+  const QPoint Global = Window->mapToGlobal(QPoint(0, 0));
+  const qreal Ratio = Window->devicePixelRatioF();
+  return {ToDevice(Global.x(), Ratio), ToDevice(Global.y(), Ratio)};
+}
+
+TPoint OffsetInWindow(const QWidget* Widget) {
+  const QPoint InWindow = Widget->mapTo(Widget->window(), QPoint(0, 0));
+  const qreal Ratio = Widget->devicePixelRatioF();
+  return {ToDevice(InWindow.x(), Ratio), ToDevice(InWindow.y(), Ratio)};
+}
