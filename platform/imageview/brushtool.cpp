@@ -37,19 +37,23 @@ void TIEBrushToolInteraction::RecordUndo() {
     FOwner.Proc->SaveUndo(ieuImage, true);
 }
 
-TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) {
+TRect TIEBrushToolInteraction::Begin(int BmpX, int BmpY) {
   const TRect Dropped = Discard();
   RecordUndo();
   FStrokeId = FNextId++;
-  if (OnStartPainting) OnStartPainting(BmpX, BmpY);
   return Dropped.United(Dab(BmpX, BmpY));
+}
+
+TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) {
+  if (OnStartPainting) OnStartPainting(BmpX, BmpY);
+  return Begin(BmpX, BmpY);
 }
 
 bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
   const TIEBitmap* Bitmap = FOwner.CurrentBitmap();
   if (!Bitmap || TIEDisc(BrushSize).BoxAt(BmpX, BmpY).Intersected(Bitmap->Bounds()).IsEmpty()) return false;
-  // The open stroke is unmerged, so the bitmap still holds the image from before this press.
-  StartPainting(BmpX, BmpY);
+  // Any open stroke is unmerged, so the entry holds the image from before this press.
+  Begin(BmpX, BmpY);
   return true;
 }
 

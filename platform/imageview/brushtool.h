@@ -42,11 +42,12 @@ class TIEBrushToolInteraction {
   // What the view shows on top of the bitmap while a stroke is open.
   const TIEStroke& Stroke() const { return FStroke; }
 
-  // Told of every stroke start, with its point; lets a caller see what was stamped where.
+  // Told of every StartPainting call, with its point: what the program stamped where.
   std::function<void(int BmpX, int BmpY)> OnStartPainting;
 
  private:
   static std::uint64_t RandomSeed();
+  TRect Begin(int BmpX, int BmpY);
   TRect Discard();
   TRect Dab(int BmpX, int BmpY);
   void RecordUndo();

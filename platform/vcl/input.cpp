@@ -31,12 +31,13 @@ class TInputFilter : public QObject {
       case QEvent::MouseMove:
       case QEvent::Wheel:
         if (auto* Widget = qobject_cast<QWidget*>(Watched)) {
-          // Relative to the window: no global position is needed, which Wayland would not give.
-          const QPointF InWindow = static_cast<QSinglePointEvent*>(Event)->scenePosition();
+          // Built from the window's origin, not a global position, which Wayland does not give.
+          const QPointF Local = static_cast<QSinglePointEvent*>(Event)->position();
           const qreal Ratio = Widget->devicePixelRatioF();
           const TPoint Origin = WindowOrigin(Widget);
+          const TPoint Offset = OffsetInWindow(Widget);
           State() = {true,
-                     {Origin.X + ToDevice(InWindow.x(), Ratio), Origin.Y + ToDevice(InWindow.y(), Ratio)},
+                     {Origin.X + Offset.X + ToDevice(Local.x(), Ratio), Origin.Y + Offset.Y + ToDevice(Local.y(), Ratio)},
                      static_cast<QInputEvent*>(Event)->modifiers()};
         }
         break;

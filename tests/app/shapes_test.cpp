@@ -1,0 +1,349 @@
+// Click-driven shapes: the anchor pair, straight strokes and dotted circles, through the real
+// press path and through the form's own methods.
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "imageview/dab.h"
+#include "support/formfixture.h"
+
+static bool operator<(TPoint A, TPoint B) { return std::tie(A.Y, A.X) < std::tie(B.Y, B.X); }
+
+namespace {
+
+using Points = std::vector<TPoint>;
+
+std::set<TPoint> AsSet(const Points& P) { return {P.begin(), P.end()}; }
+
+// The stamps of a circle walked step by step, every step: what the skipping walk must match.
+Points ReferenceStamps(int cx, int cy, int r, const TRect& Shown) {
+  Points Out;
+  int Counter = 0;
+  auto Plot = [&](long long a, long long b) {
+    if ((Counter = (Counter + 1) % 3) != 0) return;
+    const long long Xs[] = {cx + a, cx - a, cx + a, cx - a, cx + b, cx - b, cx + b, cx - b};
+    const long long Ys[] = {cy + b, cy + b, cy - b, cy - b, cy + a, cy + a, cy - a, cy - a};
+    for (int I = 0; I < 8; ++I)
+      if (Xs[I] >= Shown.Left && Xs[I] < Shown.Right && Ys[I] >= Shown.Top && Ys[I] < Shown.Bottom)
+        Out.push_back({int(Xs[I]), int(Ys[I])});
+  };
+  long long x = 0, y = r, d = 3 - 2LL * r;
+  while (y > x) {
+    Plot(x, y);
+    if (d < 0) {
+      d += 4 * x + 6;
+    } else {
+      d += 4 * (x - y) + 10;
+      --y;
+    }
+    ++x;
+  }
+  if (y == x) Plot(x, y);
+  return Out;
+}
+
+// The eight mirrored points of each (a, b), in stamping order.
+Points Mirrored(TPoint C, std::initializer_list<TPoint> Steps) {
+  Points Out;
+  for (TPoint S : Steps) {
+    const int a = S.X, b = S.Y;
+    for (TPoint P : {TPoint(a, b), TPoint(-a, b), TPoint(a, -b), TPoint(-a, -b), TPoint(b, a), TPoint(-b, a),
+                     TPoint(b, -a), TPoint(-b, -a)})
+      Out.push_back({C.X + P.X, C.Y + P.Y});
+  }
+  return Out;
+}
+
+class ShapesTest : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    Iv->BrushTool->OnStartPainting = [this](int X, int Y) { Stamps.push_back({X, Y}); };
+    Iv->BrushTool->SprayGenerator.Seed(1234);
+  }
+  void Circle(TPoint Centre, int Radius) {
+    Stamps.clear();
+    Form->BresenhamCircle(Centre.X, Centre.Y, Radius, Iv->GetLayer(0)->Bitmap->Canvas, Iv->BrushTool->BrushColor);
+  }
+  Points Stamps;  // every StartPainting of the program, in order
+};
+
+}  // namespace
+
+TEST(PointDistanceTest, HoldsForFarApartAnchors) {
+  constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+  struct Row {
+    TPoint P1, P2;
+    double Expected;
+  };
+  const Row Rows[] = {{{10, 10}, {13, 12}, std::sqrt(13.0)},
+                      {{0, 0}, {46341, 0}, 46341},
+                      {{-2000000000, 0}, {2000000000, 0}, 4e9},
+                      {{Min, Min}, {Max, Max}, std::sqrt(2.0) * 4294967295.0}};
+  for (const Row& R : Rows) {
+    EXPECT_DOUBLE_EQ(PointDistance(R.P1, R.P2), R.Expected) << R.P1.X << "," << R.P1.Y;
+    EXPECT_DOUBLE_EQ(PointDistance(R.P2, R.P1), R.Expected);
+  }
+}
+
+// Which points get stamped, and how often, for a centre well inside the view.
+TEST_F(ShapesTest, CircleStampsEveryThirdStepMirroredEightWays) {
+  const TPoint C(500, 300);
+  struct Row {
+    int Radius;
+    Points Expected;
+  };
+  const Row Rows[] = {
+      {0, {}},
+      {1, {}},
+      {2, {}},
+      {3, Mirrored(C, {{2, 2}})},
+      {4, Mirrored(C, {{2, 3}})},
+      {10, Mirrored(C, {{2, 10}, {5, 9}})},
+      {20, Mirrored(C, {{2, 20}, {5, 19}, {8, 18}, {11, 17}, {14, 14}})},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(testing::Message() << "radius " << R.Radius);
+    Circle(C, R.Radius);
+    EXPECT_EQ(Stamps, R.Expected);
+  }
+  Circle(C, 3);
+  EXPECT_EQ(AsSet(Stamps).size(), 4u) << "the four diagonal points, each twice";
+}
+
+TEST_F(ShapesTest, LargeCircleIsSymmetricOnTheRingAndMatchesTheFullWalk) {
+  const TPoint C(960, 540);
+  for (int Radius : {250, 500, 539}) {
+    SCOPED_TRACE(Radius);
+    Iv->SetZoom(50);  // the whole image in view
+    Circle(C, Radius);
+    EXPECT_EQ(Stamps, ReferenceStamps(C.X, C.Y, Radius, Iv->VisibleBitmapRect()));
+    const std::set<TPoint> All = AsSet(Stamps);
+    for (TPoint P : All) {
+      const int a = P.X - C.X, b = P.Y - C.Y;
+      for (TPoint M : {TPoint(-a, b), TPoint(a, -b), TPoint(b, a)})
+        EXPECT_TRUE(All.count({C.X + M.X, C.Y + M.Y})) << "no mirror of " << a << "," << b;
+      EXPECT_NEAR(std::hypot(a, b), Radius, 1.0);
+    }
+    EXPECT_NEAR(double(Stamps.size()), 8 * 0.71 * Radius / 3, 8.0 * 2);
+  }
+}
+
+TEST_F(ShapesTest, CircleIsCutWhereTheViewEndsAndDrawnWhereZoomingOutShowsMore) {
+  struct Row {
+    const char* Name;
+    int ZoomOutNotches;
+    TPoint Centre;
+    int Radius;
+    TRect Admitted;  // the part of the full circle that must be stamped
+  };
+  const Row Rows[] = {
+      {"near the top-left corner", 0, {1, 1}, 10, {0, 0, 1065, 590}},
+      {"past the view's right edge at start-up", 0, {1060, 300}, 10, {0, 0, 1065, 590}},
+      {"beyond the start-up view", 0, {1500, 500}, 20, {0, 0, 1065, 590}},
+      {"beyond the start-up view, zoomed out", 2, {1500, 500}, 20, {0, 0, 1920, 1080}},
+      {"past the image's edge, zoomed out", 4, {1915, 1075}, 10, {0, 0, 1920, 1080}},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    Restart();
+    Iv->BrushTool->OnStartPainting = [this](int X, int Y) { Stamps.push_back({X, Y}); };
+    Wheel(120, R.ZoomOutNotches);
+    Circle(R.Centre, R.Radius);
+    Points Expected;
+    for (TPoint P : ReferenceStamps(R.Centre.X, R.Centre.Y, R.Radius, {-100000, -100000, 100000, 100000}))
+      if (R.Admitted.Contains(P.X, P.Y)) Expected.push_back(P);
+    EXPECT_EQ(Stamps, Expected);
+  }
+}
+
+TEST_F(ShapesTest, FarApartAnchorsDrawWithoutOverflowAndReturn) {
+  Iv->SetZoom(1);
+  struct Row {
+    TPoint Centre, Through;
+  };
+  const Row Rows[] = {
+      {{-3000000, 540}, {960, 540}},                      // an arc through the image, checked step by step
+      {{-2000000000, 540}, {960, 540}},                   // billions of steps, nearly all invisible
+      {{-2000000000, -2000000000}, {2000000000, 2000000000}},  // radius past int: never reaches the image
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(testing::Message() << R.Centre.X << "," << R.Centre.Y);
+    Form->FLinePoint1 = R.Centre;
+    Form->FLinePoint2 = {};
+    Stamps.clear();
+    Form->LinePoint(R.Through, true);
+    const int Radius = int(std::min<double>(std::trunc(PointDistance(R.Centre, R.Through)), 2147483647.0));
+    for (TPoint P : Stamps) {
+      EXPECT_TRUE(Iv->GetLayer(0)->Bitmap->Bounds().Contains(P.X, P.Y));
+      EXPECT_NEAR(std::hypot(double(P.X) - R.Centre.X, double(P.Y) - R.Centre.Y), Radius, 1.0);
+    }
+    EXPECT_TRUE(Iv->Proc->AutoUndo);
+  }
+  Form->FLinePoint1 = {-3000000, 540};
+  Stamps.clear();
+  Form->LinePoint({960, 540}, true);
+  EXPECT_EQ(Stamps, ReferenceStamps(-3000000, 540, 3000960, Iv->VisibleBitmapRect()));
+  EXPECT_FALSE(Stamps.empty());
+}
+
+// The anchor pair's states, driven by real presses with the keys held.
+TEST_F(ShapesTest, AnchorPairFollowsTheClicks) {
+  enum Kind { Plain, Ctrl, Alt, CtrlAlt };
+  struct Click_ {
+    Kind Keys;
+    TPoint At;
+  };
+  struct Row {
+    const char* Name;
+    std::vector<Click_> Clicks;
+    TPoint P1, P2;
+    Points Starts;  // the program's own stroke starts, in order
+  };
+  const TPoint A(100, 100), B(200, 150), C(300, 120), O(0, 0), Near(103, 102);
+  const Row Rows[] = {
+      {"plain records", {{Plain, A}}, A, O, {}},
+      {"first ctrl only records", {{Ctrl, A}}, A, O, {}},
+      {"first alt only records", {{Alt, A}}, A, O, {}},
+      {"ctrl draws back to the previous point", {{Plain, A}, {Ctrl, B}}, B, A, {B}},
+      {"ctrl held chains", {{Plain, A}, {Ctrl, B}, {Ctrl, C}}, C, B, {B, C}},
+      {"plain breaks the chain", {{Plain, A}, {Ctrl, B}, {Plain, C}, {Ctrl, A}}, A, C, {B, A}},
+      {"ctrl and alt draw a line", {{Plain, A}, {CtrlAlt, B}}, B, A, {B}},
+      {"alt circles the previous point", {{Plain, A}, {Alt, Near}}, Near, A, Mirrored(A, {{2, 2}})},
+      {"alt from two", {{Plain, A}, {Ctrl, B}, {Alt, {B.X + 3, B.Y + 2}}}, {B.X + 3, B.Y + 2}, B,
+       [&] {
+         Points P{B};
+         for (TPoint Q : Mirrored(B, {{2, 2}})) P.push_back(Q);
+         return P;
+       }()},
+      {"plain at the origin stays empty", {{Plain, O}, {Ctrl, A}}, A, O, {}},
+      {"ctrl at the origin draws, then orphans", {{Plain, A}, {Ctrl, O}}, O, A, {O}},
+      {"orphan ignores ctrl and alt", {{Plain, A}, {Ctrl, O}, {Ctrl, B}, {Alt, C}}, O, A, {O}},
+      {"plain leaves the orphan", {{Plain, A}, {Ctrl, O}, {Plain, B}, {Ctrl, C}}, C, B, {O, C}},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    Form->FLinePoint1 = Form->FLinePoint2 = {};
+    Stamps.clear();
+    for (const Click_& K : R.Clicks) {
+      const Qt::KeyboardModifiers Keys[] = {Qt::NoModifier, Qt::ControlModifier, Qt::AltModifier,
+                                            Qt::ControlModifier | Qt::AltModifier};
+      Click(K.At, Keys[K.Keys]);
+    }
+    EXPECT_EQ(Form->FLinePoint1, R.P1);
+    EXPECT_EQ(Form->FLinePoint2, R.P2);
+    EXPECT_EQ(Stamps, R.Starts);
+  }
+}
+
+TEST_F(ShapesTest, NotificationsOtherThanPaintStartChangeNothing) {
+  Click({100, 100});
+  Press({200, 200}, Qt::ControlModifier);  // the state a handler would read
+  const std::vector<TColor> Before = Pixels();
+  Stamps.clear();
+  for (int Event = 0; Event <= 73; ++Event) {
+    if (Event == ieiPaintStart) continue;
+    Form->IvUserInteraction(Iv, TIEUserInteractionEvent(Event), 0);
+  }
+  EXPECT_EQ(Form->FLinePoint1, TPoint(200, 200));
+  EXPECT_EQ(Form->FLinePoint2, TPoint(100, 100));
+  EXPECT_TRUE(Stamps.empty());
+  Release({200, 200}, Qt::ControlModifier);
+}
+
+// The brush runs dab by dab between the anchors: solid size 1 shows every dab centre exactly.
+TEST_F(ShapesTest, CtrlClickRunsDabsBetweenTheAnchors) {
+  struct Row {
+    TPoint From, To;
+  };
+  for (const Row& R : {Row{{50, 60}, {250, 130}}, Row{{400, 400}, {390, 100}}, Row{{10, 500}, {1060, 500}}}) {
+    SCOPED_TRACE(testing::Message() << R.To.X << "," << R.To.Y);
+    Iv->Proc->Undo();
+    Iv->GetLayer(0)->Bitmap->Fill(5847301.0);
+    Iv->BrushTool->BrushFill = iebfSolid;
+    Iv->BrushTool->BrushSize = 1;
+    Click(R.From);
+    Click(R.To, Qt::ControlModifier);
+    std::set<TPoint> Expected{R.To};
+    ForEachLineDab(R.To, R.From, 1, TIEDisc(1), {0, 0, 1920, 1080}, [&](int X, int Y) { Expected.insert({X, Y}); });
+    EXPECT_EQ(AsSet(Painted()), Expected);
+  }
+}
+
+TEST_F(ShapesTest, CtrlClickSprayStaysOnTheRunAndCoversIt) {
+  const TPoint A(100, 400), B(700, 150);
+  Click(A);
+  Click(B, Qt::ControlModifier);
+  Points Centres{B};
+  ForEachLineDab(B, A, 1, TIEDisc(3), {0, 0, 1920, 1080}, [&](int X, int Y) { Centres.push_back({X, Y}); });
+  const std::set<TPoint> Dots = AsSet(Painted());
+  for (TPoint C : Centres) {
+    bool Any = false;
+    for (int DY = -1; DY <= 1; ++DY)
+      for (int DX = -1; DX <= 1; ++DX) Any = Any || Dots.count({C.X + DX, C.Y + DY});
+    EXPECT_TRUE(Any) << "dab " << C.X << "," << C.Y << " left no dot";
+  }
+  for (TPoint P : Dots) {
+    const bool OnRun = std::any_of(Centres.begin(), Centres.end(),
+                                   [&](TPoint C) { return std::abs(C.X - P.X) <= 1 && std::abs(C.Y - P.Y) <= 1; });
+    EXPECT_TRUE(OnRun) << P.X << "," << P.Y;
+  }
+}
+
+TEST_F(ShapesTest, AltClickStampsTheFourDiagonalsAndDropsThePressDab) {
+  Iv->BrushTool->BrushFill = iebfSolid;  // solid, so the dropped press dab would show
+  Click({10, 10});
+  Click({13, 12}, Qt::AltModifier);
+  EXPECT_EQ(Stamps, Mirrored({10, 10}, {{2, 2}}));
+  std::set<TPoint> Expected;
+  for (TPoint S : {TPoint(10, 10), TPoint(8, 8), TPoint(12, 8), TPoint(8, 12), TPoint(12, 12)})
+    for (int DY = -1; DY <= 1; ++DY)
+      for (int DX = -1; DX <= 1; ++DX) Expected.insert({S.X + DX, S.Y + DY});
+  const std::set<TPoint> Got = AsSet(Painted());
+  EXPECT_EQ(Got, Expected) << "the plain click's dab, the stamps, and nothing of the alt press";
+}
+
+TEST_F(ShapesTest, AltClickThatStampsNothingKeepsThePressDab) {
+  Iv->BrushTool->BrushFill = iebfSolid;
+  Click({300, 300});
+  const std::vector<TColor> Before = Pixels();
+  Click({302, 301}, Qt::AltModifier);  // radius 2
+  EXPECT_TRUE(Stamps.empty());
+  EXPECT_EQ(Iv->GetLayer(0)->Bitmap->Pixel(303, 302), TColor(0xFFFFFF));
+  EXPECT_NE(Pixels(), Before);
+  EXPECT_TRUE(Iv->Proc->AutoUndo);
+}
+
+TEST_F(ShapesTest, RadiusZeroStillRecordsItsUndoEntry) {
+  Form->FLinePoint1 = {400, 300};
+  Iv->Proc->ClearAllUndo();
+  Form->LinePoint({400, 300}, true);
+  EXPECT_TRUE(Stamps.empty());
+  EXPECT_TRUE(Iv->Proc->CanUndo());
+  EXPECT_TRUE(Iv->Proc->AutoUndo);
+}
+
+TEST_F(ShapesTest, CircleIsOneUndoStep) {
+  Click({400, 300});
+  const std::vector<TColor> BeforeCircle = Pixels();
+  Click({460, 380}, Qt::AltModifier);
+  const std::vector<TColor> WithCircle = Pixels();
+  ASSERT_GT(Stamps.size(), 20u);
+  Keys(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(Pixels() == BeforeCircle);
+  Keys(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(Pixels() == WithCircle);
+  EXPECT_TRUE(Iv->Proc->AutoUndo);
+}
+
+TEST_F(ShapesTest, CtrlStrokeIsOneUndoStep) {
+  Click({100, 100});
+  const std::vector<TColor> BeforeStroke = Pixels();
+  Click({600, 400}, Qt::ControlModifier);
+  const std::vector<TColor> WithStroke = Pixels();
+  ASSERT_NE(WithStroke, BeforeStroke);
+  Keys(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(Pixels() == BeforeStroke);
+  Keys(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(Pixels() == WithStroke);
+}
