@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -142,11 +143,11 @@ void TImageEnView::mouseReleaseEvent(QMouseEvent* Event) {
 void TImageEnView::wheelEvent(QWheelEvent* Event) {
   Event->accept();
   FWheelDelta += Event->angleDelta().y();
-  const int Notches = FWheelDelta / Notch;
+  const long long Notches = FWheelDelta / Notch;
   if (Notches == 0) return;
   FWheelDelta -= Notches * Notch;
   // Rolling away from the user (positive delta) zooms out.
-  ZoomSteps(-Notches, MouseWheelParams.Value);
+  ZoomSteps(int(std::clamp(-Notches, -1000000LL, 1000000LL)), MouseWheelParams.Value);
 }
 
 void TImageEnView::Undoing(TRect (TImageEnProc::*Step)()) {

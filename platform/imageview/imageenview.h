@@ -69,5 +69,5 @@ class TImageEnView : public TControl, public TIEViewCore {
   TScrollStyle FScrollBars = ssBoth;
   // The stroke this widget's press began; drags and the release act only while it is open.
   std::uint64_t FUserStroke = 0;
-  int FWheelDelta = 0;
+  long long FWheelDelta = 0;
 };

@@ -34,6 +34,7 @@ void TIEViewTransform::ZoomSteps(int Steps, int Percent) {
   for (int I = 0; I < std::abs(Steps); ++I) {
     const double Delta = std::max(1.0, std::round(Z * Percent / 100.0));
     Z = std::clamp(Steps > 0 ? Z + Delta : Z - Delta, MinZoom, MaxZoom);
+    if (Z == MinZoom || Z == MaxZoom) break;  // a spun wheel sends millions of notches
   }
   SetZoom(Z);
 }
