@@ -143,13 +143,13 @@ void TForm5::BresenhamCircle(int CenterX, int CenterY, int Radius, TCanvas*, TCo
   const auto PlotCirclePoints = [&](int cx, int cy, int a, int b) {
     StampCounter = (StampCounter + 1) % 3;
     if (StampCounter != 0) return;
-    const auto At = [](long long X, long long Y) {
-      return TPoint(SaturateToInt((long double)X), SaturateToInt((long double)Y));
+    // Wide sums: a huge circle's points lie beyond int, and beyond int is never shown.
+    const long long X = cx, Y = cy;
+    const auto At = [](long long PX, long long PY) {
+      return TPoint(SaturateToInt((long double)PX), SaturateToInt((long double)PY));
     };
-    const TPoint Points[] = {At(cx + a, cy + b),          At((long long)cx - a, cy + b),
-                             At(cx + a, (long long)cy - b), At((long long)cx - a, (long long)cy - b),
-                             At(cx + b, cy + a),          At((long long)cx - b, cy + a),
-                             At(cx + b, (long long)cy - a), At((long long)cx - b, (long long)cy - a)};
+    const TPoint Points[] = {At(X + a, Y + b), At(X - a, Y + b), At(X + a, Y - b), At(X - a, Y - b),
+                             At(X + b, Y + a), At(X - b, Y + a), At(X + b, Y - a), At(X - b, Y - a)};
     for (const TPoint& P : Points) {
       if (PtInRect(Shown, P)) {
         Iv->BrushTool->StartPainting(P.X, P.Y);

@@ -1,5 +1,6 @@
 #include "imageview/brushtool.h"
 
+#include <algorithm>
 #include <random>
 
 #include "imageview/viewcore.h"
@@ -51,7 +52,15 @@ TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) {
 
 bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
   const TIEBitmap* Bitmap = FOwner.CurrentBitmap();
-  if (!Bitmap || TIEDisc(BrushSize).BoxAt(BmpX, BmpY).Intersected(Bitmap->Bounds()).IsEmpty()) return false;
+  if (!Bitmap) return false;
+  const TIEDisc Disc(BrushSize);
+  const TRect Reach = Disc.BoxAt(BmpX, BmpY).Intersected(Bitmap->Bounds());
+  if (Reach.IsEmpty()) return false;
+  // The box can reach the bitmap with a corner the round dab leaves out. The dab covers some
+  // bitmap pixel only if it covers the one nearest its centre.
+  const int NearX = std::clamp(BmpX, Reach.Left, Reach.Right - 1);
+  const int NearY = std::clamp(BmpY, Reach.Top, Reach.Bottom - 1);
+  if (!Disc.Contains(NearX - BmpX, NearY - BmpY)) return false;
   // Any open stroke is unmerged, so the entry holds the image from before this press.
   Begin(BmpX, BmpY);
   return true;

@@ -77,7 +77,8 @@ void ForEachLineDab(TPoint From, TPoint To, int Spacing, const TIEDisc& Disc, co
   const long long DY = (long long)To.Y - From.Y;
   const long long Length = std::max(DX < 0 ? -DX : DX, DY < 0 ? -DY : DY);
   if (Length == 0) return;
-  const long long Steps = (Length + Spacing - 1) / std::max(1, Spacing);
+  const long long Space = std::max(1, Spacing);
+  const long long Steps = (Length + Space - 1) / Space;
   auto At = [&](long long I) {
     // Rounded to the nearest pixel, halves away from From.
     auto Lerp = [&](int A, long long D) {

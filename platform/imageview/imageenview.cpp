@@ -150,20 +150,23 @@ void TImageEnView::wheelEvent(QWheelEvent* Event) {
   ZoomSteps(int(std::clamp(-Notches, -1000000LL, 1000000LL)), MouseWheelParams.Value);
 }
 
-void TImageEnView::Undoing(TRect (TImageEnProc::*Step)()) {
+void TImageEnView::UndoOrRedo(bool Redo) {
   // A stroke still open under the mouse is dropped rather than merged onto the other image.
   BrushTool->CancelPainting();
   FUserStroke = 0;
-  (Proc->*Step)();
+  if (Redo)
+    Proc->Redo();
+  else
+    Proc->Undo();
 }
 
 void TImageEnView::keyPressEvent(QKeyEvent* Event) {
   const bool CtrlOnly = Event->modifiers() == Qt::ControlModifier;
   if (Event->matches(QKeySequence::Undo)) {
-    Undoing(&TImageEnProc::Undo);
+    UndoOrRedo(false);
   } else if (Event->matches(QKeySequence::Redo) || (CtrlOnly && Event->key() == Qt::Key_Y)) {
     // Ctrl+Y is bound by hand: a Linux desktop's standard redo key is Ctrl+Shift+Z only.
-    Undoing(&TImageEnProc::Redo);
+    UndoOrRedo(true);
   } else {
     TControl::keyPressEvent(Event);
     return;

@@ -62,7 +62,7 @@ class TImageEnView : public TControl, public TIEViewCore {
  private:
   TPoint BitmapPointOf(const QPointF& Logical) const;
   void FitViewSize();
-  void Undoing(TRect (TImageEnProc::*Step)());
+  void UndoOrRedo(bool Redo);
 
   TColor FBackground = clBlack;
   TBorderStyle FBorderStyle = bsSingle;

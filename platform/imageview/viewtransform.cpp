@@ -31,7 +31,9 @@ void TIEViewTransform::SetZoom(double Percent) {
 
 void TIEViewTransform::ZoomSteps(int Steps, int Percent) {
   double Z = FZoom;
-  for (int I = 0; I < std::abs(Steps); ++I) {
+  // Widened: -INT_MIN does not fit an int.
+  const long long Count = Steps < 0 ? -(long long)Steps : Steps;
+  for (long long I = 0; I < Count; ++I) {
     const double Delta = std::max(1.0, std::round(Z * Percent / 100.0));
     Z = std::clamp(Steps > 0 ? Z + Delta : Z - Delta, MinZoom, MaxZoom);
     if (Z == MinZoom || Z == MaxZoom) break;  // a spun wheel sends millions of notches
@@ -53,7 +55,10 @@ void TIEViewTransform::ClampOrigin() {
 TRect TIEViewTransform::BmpToScr(const TRect& Bmp) const {
   if (Bmp.IsEmpty()) return {};
   // One pixel more on each side covers rounding at fractional zooms.
-  const TRect Scr(XBmp2Scr(Bmp.Left) - 1, YBmp2Scr(Bmp.Top) - 1, XBmp2Scr(Bmp.Right) + 1, YBmp2Scr(Bmp.Bottom) + 1);
+  // Saturated: an edge already at the end of int must not wrap round to the other end.
+  const auto Grow = [](int V, int By) { return SaturateToInt((long double)V + By); };
+  const TRect Scr(Grow(XBmp2Scr(Bmp.Left), -1), Grow(YBmp2Scr(Bmp.Top), -1), Grow(XBmp2Scr(Bmp.Right), 1),
+                  Grow(YBmp2Scr(Bmp.Bottom), 1));
   return Scr.Intersected({0, 0, FViewWidth, FViewHeight});
 }
 

@@ -20,8 +20,9 @@ TMouse Mouse;
 TApplication::TApplication() = default;
 
 TApplication::~TApplication() {
-  // Forms go before the toolkit they live in.
-  for (auto& Form : FForms) delete Form.data();
+  // This runs among the exit-time destructors, after the toolkit's own globals are gone:
+  // tearing the toolkit down now would touch them, so the process's end takes it instead.
+  (void)FApp.release();
 }
 
 void TApplication::Initialize() {
@@ -50,6 +51,9 @@ void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->show();
   QApplication::exec();
+  // The loop ended with the main form: the forms go with it, while the toolkit still stands.
+  for (auto& Form : FForms) delete Form.data();
+  FForms.clear();
 }
 
 QString TApplication::Title() const { return QCoreApplication::applicationName(); }

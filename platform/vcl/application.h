@@ -28,7 +28,7 @@ class TApplication {
     Created(Form);
   }
 
-  // Shows the main form and runs the event loop until it closes.
+  // Shows the main form and runs the event loop until it closes; then destroys the forms.
   void Run();
   TForm* MainForm() const { return FMainForm; }
   QString Title() const;

@@ -56,7 +56,9 @@ TEST_F(HighDpiTest, WindowScalesAndTheViewShowsOneBitmapPixelPerDevicePixel) {
   const QImage Shot = Iv->grab().toImage();
   ASSERT_EQ(Shot.width(), S->View.Right);
   EXPECT_EQ(Shot.pixelColor(std::min(1919, S->View.Right - 1), std::min(1079, S->View.Bottom - 1)), QColor(5, 57, 89));
-  if (S->View.Right > 1920) EXPECT_EQ(Shot.pixelColor(1920, 10), QColor(37, 37, 37));
+  if (S->View.Right > 1920) {
+    EXPECT_EQ(Shot.pixelColor(1920, 10), QColor(37, 37, 37));
+  }
 }
 
 TEST_F(HighDpiTest, ClickLandsOnTheBitmapPixelUnderIt) {

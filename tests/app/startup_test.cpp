@@ -103,13 +103,17 @@ TEST_F(StartupTest, PanelDrawsItsCaptionOnOneCentredLine) {
   EXPECT_NEAR((Left + Right) / 2.0, Panel.width() / 2.0, 3);
 }
 
-TEST(ApplicationTest, RunReturnsWhenTheMainFormCloses) {
+TEST(ApplicationTest, RunReturnsWhenTheMainFormClosesAndTakesTheForms) {
   TForm5* Main = nullptr;
   Application->CreateForm(Main);
-  QTimer::singleShot(0, Main, [Main] { Main->close(); });
-  // Returns only once the loop has ended.
-  Application->Run();
-  EXPECT_FALSE(Main->isVisible());
-  delete Main;
+  const QPointer<TForm5> Watch(Main);
+  bool ShownWhileRunning = false;
+  QTimer::singleShot(0, Main, [&] {
+    ShownWhileRunning = Main->isVisible();
+    Main->close();
+  });
+  Application->Run();  // returns only once the loop has ended
+  EXPECT_TRUE(ShownWhileRunning);
+  EXPECT_TRUE(Watch.isNull());
   Form5 = nullptr;
 }
