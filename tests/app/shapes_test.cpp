@@ -347,3 +347,20 @@ TEST_F(ShapesTest, CtrlStrokeIsOneUndoStep) {
   Keys(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_TRUE(Pixels() == WithStroke);
 }
+
+TEST_F(ShapesTest, DragAfterTheProgramsStrokeEndsPaintsNothingMore) {
+  Iv->BrushTool->BrushFill = iebfSolid;
+  Click({100, 100});
+  Press({200, 100}, Qt::ControlModifier);
+  const std::vector<TColor> Stroked = Pixels();
+  for (TPoint P : {TPoint(200, 300), TPoint(500, 300)}) {
+    QMouseEvent Move(QEvent::MouseMove, QPointF(Logical(P)), Iv->mapToGlobal(QPointF(Logical(P))), Qt::NoButton,
+                     Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(Iv, &Move);
+  }
+  Release({500, 300}, Qt::ControlModifier);
+  EXPECT_TRUE(Pixels() == Stroked) << "the press's drag went on painting after the program ended its stroke";
+
+  Drag({{600, 100}, {600, 400}});
+  EXPECT_FALSE(Pixels() == Stroked) << "the next drag must paint again";
+}
