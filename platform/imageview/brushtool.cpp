@@ -73,8 +73,11 @@ TRect TIEBrushToolInteraction::AddToPainting(int BmpX, int BmpY) {
   // Dabs a quarter of the brush apart, at least a pixel: a continuous line at small sizes.
   const int Spacing = std::max(1, Disc.Size / 4);
   TRect Changed;
+  // One repaint for the whole run, not one per dab.
+  FOwner.LockUpdate();
   ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, Bitmap->Bounds(),
                  [&](int X, int Y) { Changed = Changed.United(Dab(X, Y)); });
+  FOwner.UnlockUpdate();
   FLast = {BmpX, BmpY};
   return Changed;
 }

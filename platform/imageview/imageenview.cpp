@@ -70,6 +70,8 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const {
       Last = std::max(Last, I);
     }
   }
+  // At 100 % the columns run one to one: rows compose straight into the target.
+  const bool OneToOne = Last >= First && Column[std::size_t(Last)] - Column[std::size_t(First)] == Last - First;
   std::vector<TIEPixel> Source;
   for (int J = 0; J < Scr.Height(); ++J) {
     auto* Line = reinterpret_cast<TIEPixel*>(Target.scanLine(J));
@@ -80,10 +82,14 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const {
     }
     const int X0 = Column[std::size_t(First)];
     const int X1 = Column[std::size_t(Last)] + 1;
-    Source.resize(std::size_t(X1 - X0));
-    ComposeRow(Y, X0, X1, Source.data());
     std::fill(Line, Line + First, Around);
-    for (int I = First; I <= Last; ++I) Line[I] = Source[std::size_t(Column[std::size_t(I)] - X0)];
+    if (OneToOne) {
+      ComposeRow(Y, X0, X1, Line + First);
+    } else {
+      Source.resize(std::size_t(X1 - X0));
+      ComposeRow(Y, X0, X1, Source.data());
+      for (int I = First; I <= Last; ++I) Line[I] = Source[std::size_t(Column[std::size_t(I)] - X0)];
+    }
     std::fill(Line + Last + 1, Line + Scr.Width(), Around);
   }
 }

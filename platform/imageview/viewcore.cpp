@@ -47,6 +47,7 @@ void TIEViewCore::BitmapChanged(const TIEBitmap& Bitmap, const TRect& Bmp) {
   if (&Bitmap == FLayers[0]->Bitmap &&
       (Bitmap.Width() != FTransform.BitmapWidth() || Bitmap.Height() != FTransform.BitmapHeight())) {
     FTransform.SetBitmapSize(Bitmap.Width(), Bitmap.Height());
+    FPending.SetBounds(Bitmap.Width(), Bitmap.Height());
     DamageAll();
     return;
   }
@@ -54,7 +55,7 @@ void TIEViewCore::BitmapChanged(const TIEBitmap& Bitmap, const TRect& Bmp) {
 }
 
 void TIEViewCore::Damage(const TRect& Bmp) {
-  FPendingBmp = FPendingBmp.United(Bmp);
+  FPending.Add(Bmp);
   if (!Locked()) Flush();
 }
 
@@ -64,12 +65,12 @@ void TIEViewCore::DamageAll() {
 }
 
 void TIEViewCore::Flush() {
+  const std::vector<TRect> Areas = FPending.Take();
   if (FPendingAll)
     Repaint({0, 0, FTransform.ViewWidth(), FTransform.ViewHeight()});
-  else if (!FPendingBmp.IsEmpty())
-    Repaint(FTransform.BmpToScr(FPendingBmp));
+  else
+    for (const TRect& Bmp : Areas) Repaint(FTransform.BmpToScr(Bmp));
   FPendingAll = false;
-  FPendingBmp = {};
 }
 
 void TIEViewCore::UnlockUpdate() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imageview/brushtool.h"
+#include "imageview/damage.h"
 #include "imageview/layer.h"
 #include "imageview/undo.h"
 #include "imageview/viewtransform.h"
@@ -75,6 +76,6 @@ class TIEViewCore {
   TIEViewTransform FTransform;
   int FUpdateLocks = 0;
   int FPaintLocks = 0;
-  TRect FPendingBmp;
+  TIEDamage FPending;
   bool FPendingAll = false;
 };

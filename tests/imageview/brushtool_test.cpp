@@ -386,19 +386,33 @@ TEST(ViewLocks, RepaintsWaitForTheLastUnlock) {
     for (const char* L = C.Locks; *L; ++L) *L == 'U' ? View.LockUpdate() : View.LockPaint();
     ASSERT_TRUE(View.Locked());
 
-    TRect Changed = View.BrushTool->StartPainting(10, 10);
-    Changed = Changed.United(View.BrushTool->AddToPainting(30, 15));
-    Changed = Changed.United(View.BrushTool->EndPainting());
-    Changed = Changed.United(View.BrushTool->StartPainting(90, 60));
+    std::vector<TRect> Changed;
+    Changed.push_back(View.BrushTool->StartPainting(10, 10));
+    Changed.push_back(View.BrushTool->AddToPainting(30, 15));
+    Changed.push_back(View.BrushTool->EndPainting());
+    Changed.push_back(View.BrushTool->StartPainting(90, 60));
     View.CurrentBitmap()->SetPixel(50, 50, clWhite);
-    Changed = Changed.United({50, 50, 51, 51});
+    Changed.push_back({50, 50, 51, 51});
     View.Update();
     for (const char* U = C.Unlocks; *U; ++U) {
       EXPECT_TRUE(View.Repaints.empty()) << "before unlock " << U - C.Unlocks;
       *U == 'u' ? View.UnlockUpdate() : View.UnlockPaint();
     }
     EXPECT_FALSE(View.Locked());
-    EXPECT_EQ(View.Repaints, std::vector<TRect>{View.Transform().BmpToScr(Changed)});
+    // The repaints, all sent at the last unlock, cover every change and stay inside the view.
+    ASSERT_FALSE(View.Repaints.empty());
+    std::vector<bool> Covered(200 * 150, false);
+    for (const TRect& R : View.Repaints) {
+      EXPECT_EQ(R.Intersected({0, 0, 200, 150}), R);
+      for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X) Covered[std::size_t(Y) * 200 + X] = true;
+    }
+    for (const TRect& Bmp : Changed) {
+      const TRect Scr = View.Transform().BmpToScr(Bmp);
+      for (int Y = Scr.Top; Y < Scr.Bottom; ++Y)
+        for (int X = Scr.Left; X < Scr.Right; ++X)
+          EXPECT_TRUE(Covered[std::size_t(Y) * 200 + X]) << "not repainted: " << X << "," << Y;
+    }
     // Nothing left over for the next update.
     View.Repaints.clear();
     View.Update();

@@ -1,0 +1,31 @@
+// The bitmap area waiting for a repaint. A few rectangles are kept as they are; past that the
+// area is kept as a grid of tiles, so a thousand dabs make a few dozen repaints, not a
+// thousand, nor one huge bounding box.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vcl/types.h"
+
+class TIEDamage {
+ public:
+  static constexpr std::size_t ExactLimit = 16;
+  static constexpr int Cell = 64;  // pixels
+
+  void SetBounds(int Width, int Height);
+  void Add(const TRect& Area);
+  bool IsEmpty() const { return FExact.empty() && !FCoarse; }
+  // Hands out the waiting area as rectangles (runs of cells along a row once coarse) and clears it.
+  std::vector<TRect> Take();
+
+ private:
+  void Mark(const TRect& Area);
+
+  TRect FBounds;
+  int FCellsAcross = 0;
+  std::vector<TRect> FExact;
+  bool FCoarse = false;
+  std::vector<std::uint8_t> FCells;
+  TRect FMarked;  // the cells' bounding box, so taking them scans only that
+};

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "imageview/damage.h"
+
+namespace {
+bool Covers(const std::vector<TRect>& Rects, int X, int Y) {
+  for (const TRect& R : Rects)
+    if (R.Contains(X, Y)) return true;
+  return false;
+}
+}  // namespace
+
+TEST(Damage, FewAreasStayExactAndTakingClearsThem) {
+  TIEDamage D;
+  D.SetBounds(1920, 1080);
+  EXPECT_TRUE(D.IsEmpty());
+  D.Add({10, 10, 13, 13});
+  D.Add({-5, -5, 2, 2});         // clipped to the bitmap
+  D.Add({3000, 10, 3010, 20});   // wholly outside: nothing
+  EXPECT_EQ(D.Take(), (std::vector<TRect>{{10, 10, 13, 13}, {0, 0, 2, 2}}));
+  EXPECT_TRUE(D.IsEmpty());
+  EXPECT_TRUE(D.Take().empty());
+}
+
+// A diagonal of a thousand dabs: every dab covered, a few dozen rectangles, far less than its box.
+TEST(Damage, ManyAreasBecomeCellRunsThatCoverThemAll) {
+  TIEDamage D;
+  D.SetBounds(1920, 1080);
+  std::vector<TRect> Dabs;
+  for (int I = 0; I < 1000; ++I) Dabs.push_back({I + 10, I + 40, I + 13, I + 43});
+  for (const TRect& R : Dabs) D.Add(R);
+  const std::vector<TRect> Out = D.Take();
+  EXPECT_LE(Out.size(), 40u);
+  long long Area = 0;
+  for (const TRect& R : Out) Area += (long long)R.Width() * R.Height();
+  EXPECT_LT(Area, 1000LL * 1000 / 5) << "hardly better than the bounding box";
+  for (const TRect& R : Dabs)
+    for (TPoint P : {TPoint(R.Left, R.Top), TPoint(R.Right - 1, R.Bottom - 1)})
+      EXPECT_TRUE(Covers(Out, P.X, P.Y)) << P.X << "," << P.Y;
+  for (const TRect& R : Out) EXPECT_EQ(R.Intersected({0, 0, 1920, 1080}), R);
+  EXPECT_TRUE(D.IsEmpty());
+  D.Add({5, 5, 6, 6});
+  EXPECT_EQ(D.Take(), std::vector<TRect>{TRect(5, 5, 6, 6)}) << "exact again after taking";
+}
