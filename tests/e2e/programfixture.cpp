@@ -1,0 +1,186 @@
+#include "programfixture.h"
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+constexpr int ToolTimeoutMs = 10000;
+
+// A crashed or killed test must not leave its X server and program behind.
+void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGTERM); }
+
+QRgb At(const QImage& Image, int X, int Y) { return Image.pixel(X, Y) & 0xFFFFFF; }
+
+}  // namespace
+
+void ProgramFixture::SetUp() {
+  // -displayfd picks a free display, so parallel runs and a desktop's own server never collide.
+  Server.setChildProcessModifier(DieWithParent);
+  Server.setStandardErrorFile(QProcess::nullDevice());
+  Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"});
+  ASSERT_TRUE(Server.waitForStarted(ToolTimeoutMs)) << "cannot start Xvfb: " << Server.errorString().toStdString();
+  QByteArray Number;
+  QElapsedTimer Clock;
+  Clock.start();
+  while (!Number.contains('\n') && Clock.elapsed() < ToolTimeoutMs && Server.waitForReadyRead(ToolTimeoutMs))
+    Number += Server.readAllStandardOutput();
+  ASSERT_TRUE(Number.contains('\n')) << "Xvfb reported no display";
+  Display = ":" + QString::fromLatin1(Number.trimmed());
+
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  // A desktop's settings must not change what the program draws or where.
+  for (const char* Name : {"WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                           "QT_FONT_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
+    Env.remove(Name);
+  Env.insert("DISPLAY", Display);
+  Env.insert("QT_QPA_PLATFORM", "xcb");
+  Program.setProcessEnvironment(Env);
+  Program.setChildProcessModifier(DieWithParent);
+  Program.setProcessChannelMode(QProcess::MergedChannels);
+  Program.start(BRISVANE_EXE, {});
+  ASSERT_TRUE(Program.waitForStarted(ToolTimeoutMs)) << "cannot start " << BRISVANE_EXE;
+
+  WindowId = Xdo({"search", "--sync", "--onlyvisible", "--name", "Brisvane"}).split('\n').value(0).trimmed();
+  ASSERT_FALSE(WindowId.isEmpty()) << "the program showed no window";
+  Xdo({"windowfocus", "--sync", WindowId});
+  int X = -1, Y = -1, W = -1, H = -1;
+  for (const QString& Line : Xdo({"getwindowgeometry", "--shell", WindowId}).split('\n')) {
+    const QString Value = Line.section('=', 1);
+    if (Line.startsWith("X=")) X = Value.toInt();
+    if (Line.startsWith("Y=")) Y = Value.toInt();
+    if (Line.startsWith("WIDTH=")) W = Value.toInt();
+    if (Line.startsWith("HEIGHT=")) H = Value.toInt();
+  }
+  Geometry = QRect(X, Y, W, H);
+  ASSERT_GT(W, 0) << "no window geometry";
+  ASSERT_FALSE(HasFailure());
+
+  // Mapped is not painted: an unpainted window reads back black.
+  const auto Painted = [](const QImage& I) {
+    return At(I, 0, 0) != 0 && At(I, I.width() - 1, 0) != 0 && At(I, 0, I.height() - 1) != 0 &&
+           At(I, I.width() - 1, I.height() - 1) != 0;
+  };
+  const std::optional<QImage> First = Await(Painted);
+  ASSERT_TRUE(First) << "the window never painted";
+  Start = *First;
+}
+
+void ProgramFixture::TearDown() {
+  if (Program.state() != QProcess::NotRunning) {
+    Program.kill();
+    Program.waitForFinished(ToolTimeoutMs);
+  }
+  if (HasFailure()) {
+    const QByteArray Log = Program.readAll();
+    if (!Log.isEmpty()) std::cerr << "program output:\n" << Log.toStdString() << '\n';
+  }
+  if (Server.state() != QProcess::NotRunning) {
+    Server.terminate();  // not kill: it removes its lock file and socket on the way out
+    if (!Server.waitForFinished(ToolTimeoutMs)) {
+      Server.kill();
+      Server.waitForFinished(ToolTimeoutMs);
+    }
+  }
+}
+
+QString ProgramFixture::Xdo(const QStringList& Args) {
+  QProcess Tool;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert("DISPLAY", Display);
+  Tool.setProcessEnvironment(Env);
+  Tool.start("xdotool", Args);
+  if (!Tool.waitForFinished(ToolTimeoutMs)) {
+    Tool.kill();
+    Tool.waitForFinished();
+    ADD_FAILURE() << "xdotool " << Args.join(' ').toStdString() << " did not finish";
+    return {};
+  }
+  if (Tool.exitStatus() != QProcess::NormalExit || Tool.exitCode() != 0)
+    ADD_FAILURE() << "xdotool " << Args.join(' ').toStdString() << " failed: " << Tool.readAllStandardError().toStdString();
+  return QString::fromLocal8Bit(Tool.readAllStandardOutput());
+}
+
+void ProgramFixture::MoveTo(QPoint P) {
+  Xdo({"mousemove", QString::number(Geometry.x() + P.x()), QString::number(Geometry.y() + P.y())});
+}
+
+void ProgramFixture::Click(QPoint P) {
+  Xdo({"mousemove", QString::number(Geometry.x() + P.x()), QString::number(Geometry.y() + P.y()), "click", "1"});
+}
+
+void ProgramFixture::Press(QPoint P) {
+  Xdo({"mousemove", QString::number(Geometry.x() + P.x()), QString::number(Geometry.y() + P.y()), "mousedown", "1"});
+}
+
+void ProgramFixture::Release() { Xdo({"mouseup", "1"}); }
+
+void ProgramFixture::KeyDown(const QString& Key) { Xdo({"keydown", Key}); }
+
+void ProgramFixture::KeyUp(const QString& Key) { Xdo({"keyup", Key}); }
+
+void ProgramFixture::Key(const QString& Chord) { Xdo({"key", Chord}); }
+
+void ProgramFixture::Wheel(QPoint P, int Button, int Times) {
+  MoveTo(P);
+  Xdo({"click", "--repeat", QString::number(Times), "--delay", "30", QString::number(Button)});
+}
+
+QImage ProgramFixture::Shot() {
+  QProcess Tool;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert("DISPLAY", Display);
+  Tool.setProcessEnvironment(Env);
+  Tool.start("import", {"-silent", "-window", WindowId, "png:-"});
+  if (!Tool.waitForFinished(ToolTimeoutMs) || Tool.exitCode() != 0) {
+    Tool.kill();
+    Tool.waitForFinished();
+    return {};
+  }
+  return QImage::fromData(Tool.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+std::optional<QImage> ProgramFixture::Await(const std::function<bool(const QImage&)>& Done, int TimeoutMs) {
+  QElapsedTimer Clock;
+  Clock.start();
+  QImage Last;
+  while (Clock.elapsed() < TimeoutMs) {
+    QImage Now = Shot();
+    if (!Now.isNull() && Done(Now)) {
+      if (Now == Last) return Now;
+      Last = std::move(Now);
+      continue;
+    }
+    Last = QImage();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+void ProgramFixture::CloseWindow() {
+  ::Display* X = XOpenDisplay(Display.toLatin1().constData());
+  ASSERT_NE(X, nullptr) << "cannot open " << Display.toStdString();
+  XEvent Event{};
+  Event.xclient.type = ClientMessage;
+  Event.xclient.window = WindowId.toULong();
+  Event.xclient.message_type = XInternAtom(X, "WM_PROTOCOLS", False);
+  Event.xclient.format = 32;
+  Event.xclient.data.l[0] = long(XInternAtom(X, "WM_DELETE_WINDOW", False));
+  Event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(X, Event.xclient.window, False, NoEventMask, &Event);
+  XFlush(X);
+  XCloseDisplay(X);
+}
+
+std::optional<int> ProgramFixture::ExitCode(int TimeoutMs) {
+  if (!Program.waitForFinished(TimeoutMs)) return std::nullopt;
+  if (Program.exitStatus() != QProcess::NormalExit) return -1;
+  return Program.exitCode();
+}

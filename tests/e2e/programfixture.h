@@ -1,0 +1,52 @@
+// The real program in an X server of its own, driven with real X input (xdotool) and read back
+// from screenshots of its window (ImageMagick's import). Each test gets a fresh server and program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class ProgramFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs xdotool on this test's display; a failure fails the test.
+  QString Xdo(const QStringList& Args);
+
+  // Pointer and keys, in window client coordinates.
+  void MoveTo(QPoint P);
+  void Click(QPoint P);
+  void Press(QPoint P);
+  void Release();
+  void KeyDown(const QString& Key);
+  void KeyUp(const QString& Key);
+  void Key(const QString& Chord);
+  void Wheel(QPoint P, int Button, int Times);
+
+  // Asks the window to close, as a window manager's close button does.
+  void CloseWindow();
+  // The program's exit code once it has ended, or nothing if it is still running after the wait.
+  std::optional<int> ExitCode(int TimeoutMs = 8000);
+
+  // The window's client area as it is on the screen now.
+  QImage Shot();
+  // Polls screenshots until Done holds on two equal shots in a row, so a repaint that is still
+  // reaching the screen is never read half-done. Empty on time-out.
+  std::optional<QImage> Await(const std::function<bool(const QImage&)>& Done, int TimeoutMs = 8000);
+
+  QString WindowId;
+  QRect Geometry;  // the window on the root, as X reports it
+  QImage Start;    // the first settled screenshot
+
+ private:
+  QString Display;
+  QProcess Server;
+  QProcess Program;
+};

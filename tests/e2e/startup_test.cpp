@@ -1,0 +1,48 @@
+// The window as it first shows, before any input.
+#include <map>
+
+#include "pixels.h"
+#include "programfixture.h"
+
+using Startup = ProgramFixture;
+
+TEST_F(Startup, ShowsTheTopLeftOfTheImageAboveAOneLinePanel) {
+  EXPECT_EQ(Geometry.size(), QSize(1065, 625));
+  ASSERT_EQ(Start.size(), QSize(1065, 625));
+  EXPECT_EQ(CountOtherThan(Start, ViewArea, {ImageBlue}), 0) << "the view is not the plain image colour throughout";
+
+  const int PanelPixels = PanelArea.width() * PanelArea.height();
+  EXPECT_EQ(CountOtherThan(Start, PanelArea, {ImageBlue}), PanelPixels) << "the image runs into the panel";
+  std::map<QRgb, int> Histogram;
+  for (int Y = PanelArea.top(); Y <= PanelArea.bottom(); ++Y)
+    for (int X = PanelArea.left(); X <= PanelArea.right(); ++X) ++Histogram[Start.pixel(X, Y)];
+  const auto Face = std::max_element(Histogram.begin(), Histogram.end(),
+                                     [](const auto& A, const auto& B) { return A.second < B.second; });
+  EXPECT_GT(Face->second, PanelPixels * 8 / 10) << "the panel is not mostly one face colour";
+  EXPECT_LE(std::abs(qRed(Face->first) - qGreen(Face->first)), 8);
+  EXPECT_LE(std::abs(qGreen(Face->first) - qBlue(Face->first)), 8);
+  EXPECT_GE(qGray(Face->first), 160) << "the panel face is not a light grey";
+
+  // The caption: dark ink inside the panel's bevel, on one line, centred both ways.
+  const QRect Inner = PanelArea.adjusted(3, 3, -3, -3);
+  QRect Ink;
+  int InkPixels = 0;
+  for (int Y = Inner.top(); Y <= Inner.bottom(); ++Y)
+    for (int X = Inner.left(); X <= Inner.right(); ++X)
+      if (qGray(Start.pixel(X, Y)) < 100) {
+        Ink |= QRect(X, Y, 1, 1);
+        ++InkPixels;
+      }
+  ASSERT_GT(InkPixels, 300) << "no caption text in the panel";
+  EXPECT_LE(Ink.height(), 16) << "the caption takes more than one line";
+  EXPECT_GE(Ink.width(), 500) << "the caption is cut short";
+  EXPECT_NEAR((Ink.left() + Ink.right()) / 2.0, (PanelArea.left() + PanelArea.right()) / 2.0, 6);
+  EXPECT_NEAR((Ink.top() + Ink.bottom()) / 2.0, (PanelArea.top() + PanelArea.bottom()) / 2.0, 4);
+}
+
+TEST_F(Startup, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
+  CloseWindow();
+  const std::optional<int> Code = ExitCode();
+  ASSERT_TRUE(Code) << "still running after its window was closed";
+  EXPECT_EQ(*Code, 0);
+}
