@@ -34,7 +34,7 @@ void TApplication::Initialize() {
     const QSettings Info(VersionInfo.fileName(), QSettings::IniFormat);
     QCoreApplication::setApplicationName(Info.value(QStringLiteral("ProductName")).toString());
     QCoreApplication::setApplicationVersion(Info.value(QStringLiteral("ProductVersion")).toString());
-    QGuiApplication::setApplicationDisplayName(Info.value(QStringLiteral("FileDescription")).toString());
+    // No display name: the toolkit would append it to every window title.
     QGuiApplication::setDesktopFileName(Info.value(QStringLiteral("DesktopEntry")).toString());
   }
   if (QFile::exists(QStringLiteral(":/MAINICON"))) QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));

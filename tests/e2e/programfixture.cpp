@@ -164,6 +164,23 @@ std::optional<QImage> ProgramFixture::Await(const std::function<bool(const QImag
   return std::nullopt;
 }
 
+QString ProgramFixture::WindowTitle() {
+  ::Display* X = XOpenDisplay(Display.toLatin1().constData());
+  if (!X) return {};
+  Atom Type = 0;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  QString Title;
+  if (XGetWindowProperty(X, WindowId.toULong(), XInternAtom(X, "_NET_WM_NAME", False), 0, 4096, False,
+                         XInternAtom(X, "UTF8_STRING", False), &Type, &Format, &Count, &After, &Data) == Success &&
+      Data)
+    Title = QString::fromUtf8(reinterpret_cast<const char*>(Data), int(Count));
+  if (Data) XFree(Data);
+  XCloseDisplay(X);
+  return Title;
+}
+
 void ProgramFixture::CloseWindow() {
   ::Display* X = XOpenDisplay(Display.toLatin1().constData());
   ASSERT_NE(X, nullptr) << "cannot open " << Display.toStdString();

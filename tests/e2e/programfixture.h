@@ -30,6 +30,8 @@ class ProgramFixture : public ::testing::Test {
   void Key(const QString& Chord);
   void Wheel(QPoint P, int Button, int Times);
 
+  // The title the window manager shows (the UTF-8 one, as modern ones read it).
+  QString WindowTitle();
   // Asks the window to close, as a window manager's close button does.
   void CloseWindow();
   // The program's exit code once it has ended, or nothing if it is still running after the wait.

@@ -7,6 +7,7 @@
 using Startup = ProgramFixture;
 
 TEST_F(Startup, ShowsTheTopLeftOfTheImageAboveAOneLinePanel) {
+  EXPECT_EQ(WindowTitle(), "Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool.");
   EXPECT_EQ(Geometry.size(), QSize(1065, 625));
   ASSERT_EQ(Start.size(), QSize(1065, 625));
   EXPECT_EQ(CountOtherThan(Start, ViewArea, {ImageBlue}), 0) << "the view is not the plain image colour throughout";
