@@ -8,7 +8,7 @@ PACKAGES=(
   libqt6svg6                                  # draws the SVG application icon
   fonts-dejavu-core                           # a sans font where the desktop has none
   libgtest-dev libbenchmark-dev               # tests and benchmarks
-  xvfb xdotool imagemagick x11-utils          # end-to-end tests: a real X server, real input, screenshots
+  xvfb xdotool imagemagick                    # end-to-end tests: a real X server, real input, screenshots
   libx11-dev                                  # end-to-end tests: asking the window to close
 )
 
