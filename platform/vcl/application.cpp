@@ -56,6 +56,4 @@ void TApplication::Run() {
   FForms.clear();
 }
 
-QString TApplication::Title() const { return QCoreApplication::applicationName(); }
-
 TPoint TMouse::CursorPos() const { return TInputState::CursorPos(); }

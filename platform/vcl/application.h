@@ -31,7 +31,6 @@ class TApplication {
   // Shows the main form and runs the event loop until it closes; then destroys the forms.
   void Run();
   TForm* MainForm() const { return FMainForm; }
-  QString Title() const;
 
  private:
   void Created(TForm* Form);

@@ -66,8 +66,6 @@ void TInputState::Install() {
 
 void TInputState::Clear() { State() = {}; }
 
-bool TInputState::HasMessage() { return State().Valid; }
-
 TPoint TInputState::CursorPos() {
   if (State().Valid) return State().Pos;
   const QPoint Global = QCursor::pos();

@@ -17,7 +17,6 @@ class TInputState {
   // Forgets the last message, as between independent test cases.
   static void Clear();
 
-  static bool HasMessage();
   static TPoint CursorPos();  // screen, device pixels
   static Qt::KeyboardModifiers Modifiers();
 };

@@ -52,7 +52,6 @@ struct TColor {
   std::uint32_t Value = 0;
   constexpr TColor() = default;
   constexpr TColor(std::uint32_t AValue) : Value(AValue) {}
-  constexpr bool IsSystem() const { return (Value >> 24) == 0xFF; }
   constexpr int R() const { return Value & 0xFF; }
   constexpr int G() const { return (Value >> 8) & 0xFF; }
   constexpr int B() const { return (Value >> 16) & 0xFF; }
@@ -82,7 +81,6 @@ class TSet {
   constexpr bool Contains(E Value) const { return (FBits & Bit(Value)) != 0; }
   constexpr bool IsEmpty() const { return FBits == 0; }
   constexpr TSet operator|(TSet Other) const { return FromBits(FBits | Other.FBits); }
-  constexpr TSet operator-(TSet Other) const { return FromBits(FBits & ~Other.FBits); }
   friend constexpr bool operator==(const TSet&, const TSet&) = default;
 
  private:
