@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,11 +207,10 @@ std::vector<TPoint> DabsOf(TPoint From, TPoint To, int Spacing, int Size, const 
 }
 
 std::string Show(const std::vector<TPoint>& Dabs) {
-  std::string S;
-  for (std::size_t I = 0; I < Dabs.size() && I < 40; ++I)
-    S += "(" + std::to_string(Dabs[I].X) + "," + std::to_string(Dabs[I].Y) + ")";
-  if (Dabs.size() > 40) S += "... " + std::to_string(Dabs.size()) + " in all";
-  return S;
+  std::ostringstream S;
+  for (std::size_t I = 0; I < Dabs.size() && I < 40; ++I) S << "(" << Dabs[I].X << "," << Dabs[I].Y << ")";
+  if (Dabs.size() > 40) S << "... " << Dabs.size() << " in all";
+  return S.str();
 }
 
 // Names the first dab that differs, so long runs fail readably.
