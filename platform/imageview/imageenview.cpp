@@ -20,7 +20,6 @@ constexpr int Notch = 120;
 TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setMouseTracking(false);
   FitViewSize();
 }
 
