@@ -15,6 +15,9 @@
 namespace {
 // A wheel notch in angleDelta units; finer wheels add up to one.
 constexpr int Notch = 120;
+// The bitmap leaves the top byte clear, and an RGB32 image must hold 0xFF there: a window with
+// an alpha channel (Wayland's, with its drawn frame) shows a clear byte as a hole.
+constexpr TIEPixel Opaque = 0xFF000000u;
 }  // namespace
 
 TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
@@ -58,7 +61,7 @@ void TImageEnView::Repaint(const TRect& Scr) {
 void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const {
   const TIEViewTransform& View = Transform();
   const TIEBitmap* Bitmap = CurrentBitmap();
-  const TIEPixel Around = PixelOf(FBackground);
+  const TIEPixel Around = PixelOf(FBackground) | Opaque;
   // Which bitmap column each device column shows, worked out once per paint.
   std::vector<int> Column(std::size_t(Scr.Width()));
   int First = Scr.Width(), Last = -1;
@@ -84,10 +87,11 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const {
     std::fill(Line, Line + First, Around);
     if (OneToOne) {
       ComposeRow(Y, X0, X1, Line + First);
+      for (int I = First; I <= Last; ++I) Line[I] |= Opaque;
     } else {
       Source.resize(std::size_t(X1 - X0));
       ComposeRow(Y, X0, X1, Source.data());
-      for (int I = First; I <= Last; ++I) Line[I] = Source[std::size_t(Column[std::size_t(I)] - X0)];
+      for (int I = First; I <= Last; ++I) Line[I] = Source[std::size_t(Column[std::size_t(I)] - X0)] | Opaque;
     }
     std::fill(Line + Last + 1, Line + Scr.Width(), Around);
   }

@@ -176,3 +176,22 @@ TEST_F(ImageViewTest, LockedViewRepaintsOnceAfterTheLastUnlock) {
   EXPECT_EQ(PaintEvents(), Before + 1);
   EXPECT_EQ(Iv->grab().toImage().pixelColor(960, 100), QColor(255, 255, 255));
 }
+
+// A window with an alpha channel (Wayland's) shows whatever the view paints with its top byte
+// clear as a hole: image, live stroke and background must all reach it opaque.
+TEST_F(ImageViewTest, PaintsOnlyOpaquePixels) {
+  Iv->BrushTool->BrushFill = iebfSolid;
+  Press({300, 200});
+  for (int NotchesOut : {0, 6}) {  // 100 %, then far enough out that the background shows
+    Wheel(120, NotchesOut);
+    SCOPED_TRACE(testing::Message() << "zoom " << Iv->Zoom());
+    QImage Window(Iv->size(), QImage::Format_ARGB32_Premultiplied);
+    Window.fill(Qt::transparent);
+    Iv->render(&Window);
+    int Clear = 0;
+    for (int Y = 0; Y < Window.height(); ++Y)
+      for (int X = 0; X < Window.width(); ++X) Clear += qAlpha(Window.pixel(X, Y)) != 255;
+    EXPECT_EQ(Clear, 0);
+  }
+  Release({300, 200});
+}
