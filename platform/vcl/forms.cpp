@@ -25,7 +25,7 @@ TForm::TForm(QWidget* Parent) : TControl(Parent) { setColor(FColor); }
 
 void TForm::setCaption(const QString& Value) {
   FCaption = CaptionFromLayout(Value);
-  setWindowTitle(SingleLine(FCaption));
+  setWindowTitle(WindowTitleOf(FCaption));
 }
 
 void TForm::setClientWidth(int Value) { resize(std::max(1, Value), height()); }

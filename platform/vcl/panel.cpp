@@ -9,6 +9,8 @@ TPanel::TPanel(QWidget* Parent) : TControl(Parent) {}
 
 void TPanel::setCaption(const QString& Value) {
   FCaption = CaptionFromLayout(Value);
+  // What the panel shows is what a screen reader reads.
+  setAccessibleDescription(SingleLine(FCaption));
   update();
 }
 

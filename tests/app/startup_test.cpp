@@ -29,6 +29,8 @@ TEST_F(StartupTest, WindowAndPanelAsLaidOut) {
   EXPECT_EQ(Application->MainForm(), Form);
   EXPECT_EQ(QCoreApplication::applicationName(), "Brisvane");
   EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.0.0");
+  EXPECT_EQ(QGuiApplication::desktopFileName(), BRISVANE_APP_ID);  // Wayland's app id
+  EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
 }
 
 TEST_F(StartupTest, ImageBrushAndAnchorsAsSetUp) {
