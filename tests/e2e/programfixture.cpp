@@ -45,8 +45,8 @@ void ProgramFixture::SetUp() {
   Program.setProcessEnvironment(Env);
   Program.setChildProcessModifier(DieWithParent);
   Program.setProcessChannelMode(QProcess::MergedChannels);
-  Program.start(BRISVANE_EXE, {});
-  ASSERT_TRUE(Program.waitForStarted(ToolTimeoutMs)) << "cannot start " << BRISVANE_EXE;
+  Program.start(Executable(), {});
+  ASSERT_TRUE(Program.waitForStarted(ToolTimeoutMs)) << "cannot start " << Executable().toStdString();
 
   WindowId = Xdo({"search", "--sync", "--onlyvisible", "--name", "Brisvane"}).split('\n').value(0).trimmed();
   ASSERT_FALSE(WindowId.isEmpty()) << "the program showed no window";
@@ -164,22 +164,26 @@ std::optional<QImage> ProgramFixture::Await(const std::function<bool(const QImag
   return std::nullopt;
 }
 
-QString ProgramFixture::WindowTitle() {
+QString ProgramFixture::Executable() const { return QStringLiteral(BRISVANE_EXE); }
+
+QByteArray ProgramFixture::WindowProperty(const char* Name, const char* Type) {
   ::Display* X = XOpenDisplay(Display.toLatin1().constData());
   if (!X) return {};
-  Atom Type = 0;
+  Atom Actual = 0;
   int Format = 0;
   unsigned long Count = 0, After = 0;
   unsigned char* Data = nullptr;
-  QString Title;
-  if (XGetWindowProperty(X, WindowId.toULong(), XInternAtom(X, "_NET_WM_NAME", False), 0, 4096, False,
-                         XInternAtom(X, "UTF8_STRING", False), &Type, &Format, &Count, &After, &Data) == Success &&
-      Data)
-    Title = QString::fromUtf8(reinterpret_cast<const char*>(Data), int(Count));
+  QByteArray Value;
+  if (XGetWindowProperty(X, WindowId.toULong(), XInternAtom(X, Name, False), 0, 4096, False,
+                         Type ? XInternAtom(X, Type, False) : AnyPropertyType, &Actual, &Format, &Count, &After, &Data) == Success &&
+      Data && Format == 8)
+    Value = QByteArray(reinterpret_cast<const char*>(Data), int(Count));
   if (Data) XFree(Data);
   XCloseDisplay(X);
-  return Title;
+  return Value;
 }
+
+QString ProgramFixture::WindowTitle() { return QString::fromUtf8(WindowProperty("_NET_WM_NAME", "UTF8_STRING")); }
 
 void ProgramFixture::CloseWindow() {
   ::Display* X = XOpenDisplay(Display.toLatin1().constData());

@@ -30,8 +30,14 @@ class ProgramFixture : public ::testing::Test {
   void Key(const QString& Chord);
   void Wheel(QPoint P, int Button, int Times);
 
+  // The program to start; the build's own unless a test runs another copy.
+  virtual QString Executable() const;
+
   // The title the window manager shows (the UTF-8 one, as modern ones read it).
   QString WindowTitle();
+  // A text property of the window as the window manager reads it, raw; empty if it is not set.
+  // No type takes any.
+  QByteArray WindowProperty(const char* Name, const char* Type = nullptr);
   // Asks the window to close, as a window manager's close button does.
   void CloseWindow();
   // The program's exit code once it has ended, or nothing if it is still running after the wait.

@@ -47,3 +47,10 @@ TEST_F(Startup, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
   ASSERT_TRUE(Code) << "still running after its window was closed";
   EXPECT_EQ(*Code, 0);
 }
+
+// What a window manager and a task bar read off the window besides the UTF-8 title: the class
+// that ties it to its desktop entry, and the older title property, also on one line.
+TEST_F(Startup, WindowManagerReadsItsClassAndTheOlderTitleOnOneLine) {
+  EXPECT_EQ(WindowProperty("WM_CLASS", "STRING"), QByteArray("brisvane\0Brisvane\0", 18));
+  EXPECT_EQ(WindowProperty("WM_NAME"), "Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool.");
+}

@@ -1,0 +1,112 @@
+// The .deb as a user gets it: unpacked into a root of its own (nothing is installed on the
+// machine), checked as a desktop would find it, and its program run from there.
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "programfixture.h"
+
+namespace {
+
+constexpr int ToolTimeoutMs = 60000;
+const QString AppId = QStringLiteral(BRISVANE_APP_ID);
+
+QString PackageFile() {
+  const QDir Dir(QStringLiteral(BRISVANE_PACKAGE_DIR));
+  const QStringList Debs = Dir.entryList({"*.deb"}, QDir::Files);
+  return Debs.size() == 1 ? Dir.filePath(Debs.first()) : QString();
+}
+
+// Runs a packaging tool; its standard output, or nothing (and a failure) if it did not succeed.
+QByteArray RunTool(const QString& Program, const QStringList& Args) {
+  QProcess Tool;
+  Tool.start(Program, Args);
+  if (!Tool.waitForFinished(ToolTimeoutMs)) {
+    Tool.kill();
+    Tool.waitForFinished();
+    ADD_FAILURE() << Program.toStdString() << " did not finish";
+    return {};
+  }
+  if (Tool.exitStatus() != QProcess::NormalExit || Tool.exitCode() != 0) {
+    ADD_FAILURE() << Program.toStdString() << " " << Args.join(' ').toStdString()
+                  << " failed: " << Tool.readAllStandardError().toStdString();
+    return {};
+  }
+  return Tool.readAllStandardOutput();
+}
+
+// The package unpacked once for all tests; empty if that failed.
+const QString& Root() {
+  static std::unique_ptr<QTemporaryDir> Dir;
+  static QString Path;
+  if (!Dir) {
+    Dir = std::make_unique<QTemporaryDir>();
+    const QString Deb = PackageFile();
+    if (Dir->isValid() && !Deb.isEmpty()) {
+      RunTool("dpkg-deb", {"-x", Deb, Dir->path()});
+      if (QFileInfo(Dir->filePath("usr/bin/brisvane")).isExecutable()) Path = Dir->path();
+    }
+  }
+  return Path;
+}
+
+QString DesktopEntry(const QString& Key) {
+  QSettings Entry(Root() + "/usr/share/applications/" + AppId + ".desktop", QSettings::IniFormat);
+  return Entry.value("Desktop Entry/" + Key).toString();
+}
+
+}  // namespace
+
+TEST(Package, DependsOnWhatTheProgramLoads) {
+  const QString Deb = PackageFile();
+  ASSERT_FALSE(Deb.isEmpty()) << "no single .deb in " << BRISVANE_PACKAGE_DIR;
+  const QString Depends = QString::fromUtf8(RunTool("dpkg-deb", {"--field", Deb, "Depends"})).trimmed();
+  ASSERT_FALSE(Depends.isEmpty()) << "the package depends on nothing";
+  // Read off the binary by shlibdeps, with versions; the SVG plugin, loaded at run time, by hand.
+  for (const char* Library : {"libc6 (>=", "libstdc++6 (>=", "libqt6core6 (>=", "libqt6gui6 (>=", "libqt6widgets6 (>=",
+                              "libqt6svg6"})
+    EXPECT_TRUE(Depends.contains(Library)) << Library << " missing from: " << Depends.toStdString();
+  EXPECT_EQ(QString::fromUtf8(RunTool("dpkg-deb", {"--field", Deb, "Version"})).trimmed(), "1.0.0.0");
+}
+
+TEST(Package, DesktopFindsEntryIconAndMetainfoByTheApplicationId) {
+  ASSERT_FALSE(Root().isEmpty()) << "the package did not unpack to a program";
+  const QString Share = Root() + "/usr/share/";
+  EXPECT_EQ(DesktopEntry("Name"), "Brisvane");
+  EXPECT_EQ(DesktopEntry("Icon"), AppId);
+  EXPECT_TRUE(QFileInfo(Root() + "/usr/bin/" + DesktopEntry("Exec")).isExecutable())
+      << "Exec=" << DesktopEntry("Exec").toStdString() << " is not the installed program";
+
+  EXPECT_TRUE(QFileInfo::exists(Share + "icons/hicolor/scalable/apps/" + AppId + ".svg"));
+  for (int Size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const QImage Icon(QString("%1icons/hicolor/%2x%2/apps/%3.png").arg(Share).arg(Size).arg(AppId));
+    EXPECT_EQ(Icon.size(), QSize(Size, Size)) << Size << " px icon";
+  }
+
+  QFile Metainfo(Share + "metainfo/" + AppId + ".metainfo.xml");
+  ASSERT_TRUE(Metainfo.open(QIODevice::ReadOnly));
+  const QByteArray Xml = Metainfo.readAll();
+  EXPECT_TRUE(Xml.contains("<id>" + AppId.toUtf8() + "</id>"));
+  EXPECT_TRUE(Xml.contains(">" + AppId.toUtf8() + ".desktop</launchable>"));
+}
+
+class InstalledProgram : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(Root().isEmpty()) << "the package did not unpack to a program";
+    ProgramFixture::SetUp();
+  }
+  QString Executable() const override { return Root() + "/usr/bin/brisvane"; }
+};
+
+TEST_F(InstalledProgram, ShowsItsWindowUnderTheClassItsEntryNames) {
+  // SetUp waited for the window to show and paint; a desktop ties it to the entry by its class.
+  EXPECT_EQ(Start.size(), QSize(1065, 625));
+  const QByteArray Class = WindowProperty("WM_CLASS", "STRING");
+  EXPECT_EQ(Class.split('\0').value(1), DesktopEntry("StartupWMClass").toUtf8());
+  EXPECT_EQ(WindowTitle(), "Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool.");
+}
