@@ -34,5 +34,10 @@ bench: build
 install: build
 	@cmake --install $(BUILD)
 
+# A .deb in $(BUILD)/, its library dependencies read off the binary.
+.PHONY: package
+package: build
+	@cmake --build $(BUILD) --target package
+
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

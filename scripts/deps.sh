@@ -10,6 +10,10 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev               # tests and benchmarks
   xvfb xdotool imagemagick                    # end-to-end tests: a real X server, real input, screenshots
   libx11-dev                                  # end-to-end tests: asking the window to close
+  librsvg2-bin                                # the PNG icons, drawn from the SVG at build time
+  dpkg-dev file                               # make package: the .deb's dependencies read off the binary
+  desktop-file-utils appstream                # tests: the desktop entry and AppStream validators
+  qt6-wayland weston                          # Wayland: the toolkit's platform, and a headless compositor for its test
 )
 
 missing=()
