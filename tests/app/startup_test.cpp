@@ -1,4 +1,5 @@
 // What the window shows and holds right after start-up, and how it follows resizing.
+#include <QSettings>
 #include <QTimer>
 
 #include "support/formfixture.h"
@@ -31,6 +32,13 @@ TEST_F(StartupTest, WindowAndPanelAsLaidOut) {
   EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.0.0");
   EXPECT_EQ(QGuiApplication::desktopFileName(), BRISVANE_APP_ID);  // Wayland's app id
   EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+}
+
+// The executable's version block, as a desktop's file properties would show it.
+TEST(VersionBlockTest, NamesBrisvaneAtVersionOneZeroZeroZero) {
+  const QSettings Info(QStringLiteral(":/VERSIONINFO"), QSettings::IniFormat);
+  for (const char* Key : {"ProductName", "FileDescription"}) EXPECT_EQ(Info.value(Key).toString(), "Brisvane") << Key;
+  for (const char* Key : {"ProductVersion", "FileVersion"}) EXPECT_EQ(Info.value(Key).toString(), "1.0.0.0") << Key;
 }
 
 TEST_F(StartupTest, ImageBrushAndAnchorsAsSetUp) {
