@@ -329,6 +329,7 @@ class TModelRun {
         SaveUndo(true);
         Open = false;
         Changed(SegmentSpans({Latest, Previous}), "Ctrl stroke");
+        ExpectShowsAlong({Latest, Previous}, "Ctrl stroke");
         break;
       case Circle: {
         const long double DX = (long double)Latest.X - Previous.X, DY = (long double)Latest.Y - Previous.Y;
@@ -341,6 +342,7 @@ class TModelRun {
         std::vector<TSpan> Spans;
         for (TPoint S : Stamps) Box(S, Spans);
         Changed(Spans, "circle");
+        for (TPoint S : Stamps) ExpectWhiteNear(S, 1, "circle stamp");
         break;
       }
     }
@@ -368,6 +370,7 @@ class TModelRun {
         Spans.insert(Spans.end(), More.begin(), More.end());
       }
       Changed(Spans, "release");
+      for (const TSegment& S : Stroke) ExpectShowsAlong(S, "released stroke");
     }
   }
 
@@ -466,6 +469,41 @@ class TModelRun {
           if (*Entry) (*Entry)->try_emplace(Base + std::size_t(X), Was);
         Was = Now;
       }
+    }
+  }
+
+  // Every dab puts down at least one pixel of its 3 x 3 square inside the bitmap.
+  void ExpectWhiteNear(TPoint P, int Reach, const char* What) {
+    for (long long Y = std::max(0LL, (long long)P.Y - Reach); Y <= std::min<long long>(H - 1, (long long)P.Y + Reach); ++Y)
+      for (long long X = std::max(0LL, (long long)P.X - Reach); X <= std::min<long long>(W - 1, (long long)P.X + Reach); ++X)
+        if (Image[std::size_t(Y) * W + std::size_t(X)] == White) return;
+    RC_FAIL(std::string(What) + " left no dab near " + Text(P));
+  }
+
+  // A run's dabs sit one pixel apart along its longer axis, each within half a pixel of the
+  // segment: wherever the segment crosses the bitmap, some dab shows within two pixels of it.
+  void ExpectShowsAlong(const TSegment& S, const char* What) {
+    const long double DX = (long double)S.To.X - S.From.X, DY = (long double)S.To.Y - S.From.Y;
+    const long double Steps = std::max(std::abs(DX), std::abs(DY));
+    // The part of the segment at least a pixel inside the bitmap, as a range of steps.
+    long double T0 = 0, T1 = 1;
+    const auto Keep = [&](long double From, long double D, long double Lo, long double Hi) {
+      if (D == 0) {
+        if (From < Lo || From > Hi) T1 = -1;
+        return;
+      }
+      long double A = (Lo - From) / D, B = (Hi - From) / D;
+      if (A > B) std::swap(A, B);
+      T0 = std::max(T0, A);
+      T1 = std::min(T1, B);
+    };
+    Keep(S.From.X, DX, 1, W - 2);
+    Keep(S.From.Y, DY, 1, H - 2);
+    if (T0 > T1) return;
+    for (long double I = std::ceil(T0 * Steps); I <= std::floor(T1 * Steps); ++I) {
+      const long double T = Steps == 0 ? 0 : I / Steps;
+      const TPoint P(int(std::lround(S.From.X + T * DX)), int(std::lround(S.From.Y + T * DY)));
+      ExpectWhiteNear(P, 2, What);
     }
   }
 
