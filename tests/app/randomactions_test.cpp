@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "support/formfixture.h"
+#include "support/referencecircle.h"
 
 namespace {
 
@@ -32,22 +33,30 @@ struct TWhere {
 struct TAction {
   enum TKind { Press, Move, Release, Wheel, Resize, MoveWindow, Key } Kind = Press;
   TWhere Where;
-  int Keys = 0;  // Qt::KeyboardModifiers
+  int Keys = 0;                 // Qt::KeyboardModifiers
   int Button = Qt::LeftButton;  // the button of a press or release; Move: the buttons held
-  int Value = 0;  // wheel delta, width, window x, key code
-  int Value2 = 0;  // height, window y
+  int Value = 0;                // wheel delta, width, window x, key code
+  int Value2 = 0;               // height, window y
 };
 
 const char* KeysName(int Keys) {
   switch (Keys) {
-    case Qt::NoModifier: return "plain";
-    case Qt::ControlModifier: return "Ctrl";
-    case Qt::AltModifier: return "Alt";
-    case Qt::ControlModifier | Qt::AltModifier: return "Ctrl+Alt";
-    case Qt::ShiftModifier: return "Shift";
-    case Qt::ControlModifier | Qt::ShiftModifier: return "Ctrl+Shift";
-    case Qt::AltModifier | Qt::ShiftModifier: return "Alt+Shift";
-    default: return "?";
+    case Qt::NoModifier:
+      return "plain";
+    case Qt::ControlModifier:
+      return "Ctrl";
+    case Qt::AltModifier:
+      return "Alt";
+    case Qt::ControlModifier | Qt::AltModifier:
+      return "Ctrl+Alt";
+    case Qt::ShiftModifier:
+      return "Shift";
+    case Qt::ControlModifier | Qt::ShiftModifier:
+      return "Ctrl+Shift";
+    case Qt::AltModifier | Qt::ShiftModifier:
+      return "Alt+Shift";
+    default:
+      return "?";
   }
 }
 
@@ -58,13 +67,20 @@ std::ostream& operator<<(std::ostream& Out, const TWhere& W) {
 
 std::ostream& operator<<(std::ostream& Out, const TAction& A) {
   switch (A.Kind) {
-    case TAction::Press: return Out << "Press(" << A.Button << ", " << KeysName(A.Keys) << ", " << A.Where << ")";
-    case TAction::Move: return Out << "Move(held " << A.Button << ", " << KeysName(A.Keys) << ", " << A.Where << ")";
-    case TAction::Release: return Out << "Release(" << A.Button << ", " << KeysName(A.Keys) << ", " << A.Where << ")";
-    case TAction::Wheel: return Out << "Wheel(" << A.Value << ")";
-    case TAction::Resize: return Out << "Resize(" << A.Value << ", " << A.Value2 << ")";
-    case TAction::MoveWindow: return Out << "MoveWindow(" << A.Value << ", " << A.Value2 << ")";
-    case TAction::Key: return Out << "Key(" << KeysName(A.Keys) << "+" << QKeySequence(A.Value).toString().toStdString() << ")";
+    case TAction::Press:
+      return Out << "Press(" << A.Button << ", " << KeysName(A.Keys) << ", " << A.Where << ")";
+    case TAction::Move:
+      return Out << "Move(held " << A.Button << ", " << KeysName(A.Keys) << ", " << A.Where << ")";
+    case TAction::Release:
+      return Out << "Release(" << A.Button << ", " << KeysName(A.Keys) << ", " << A.Where << ")";
+    case TAction::Wheel:
+      return Out << "Wheel(" << A.Value << ")";
+    case TAction::Resize:
+      return Out << "Resize(" << A.Value << ", " << A.Value2 << ")";
+    case TAction::MoveWindow:
+      return Out << "MoveWindow(" << A.Value << ", " << A.Value2 << ")";
+    case TAction::Key:
+      return Out << "Key(" << KeysName(A.Keys) << "+" << QKeySequence(A.Value).toString().toStdString() << ")";
   }
   return Out;
 }
@@ -84,9 +100,7 @@ rc::Gen<int> GenKeys() {
 }
 
 rc::Gen<TWhere> GenWhere() {
-  const auto Make = [](TWhere::TKind Kind) {
-    return [Kind](int A, int B) { return TWhere{Kind, A, B}; };
-  };
+  const auto Make = [](TWhere::TKind Kind) { return [Kind](int A, int B) { return TWhere{Kind, A, B}; }; };
   return gen::weightedOneOf<TWhere>({
       // Permille of the view's size, a little beyond it on every side.
       {10, gen::apply(Make(TWhere::InView), gen::inRange(-50, 1051), gen::inRange(-50, 1051))},
@@ -122,13 +136,19 @@ rc::Gen<TAction> GenAction() {
   const auto Button = gen::weightedElement<int>({{12, Qt::LeftButton}, {1, Qt::RightButton}, {1, Qt::MiddleButton}});
   const auto Wheel = gen::weightedOneOf<int>({
       {6, gen::map(gen::inRange(-6, 7), [](int N) { return N * 120; })},
-      {2, gen::inRange(-119, 120)},  // fine wheels add up to a notch
+      {2, gen::inRange(-119, 120)},                                             // fine wheels add up to a notch
       {2, gen::map(gen::inRange(-2000, 2001), [](int N) { return N * 120; })},  // far past either bound
       {1, gen::element(std::numeric_limits<int>::max(), std::numeric_limits<int>::min())},
   });
-  const auto KeyCode = gen::weightedElement<int>({{8, Qt::Key_Z}, {6, Qt::Key_Y}, {1, Qt::Key_Backspace},
-                                                  {1, Qt::Key_A}, {1, Qt::Key_Escape}, {1, Qt::Key_Delete},
-                                                  {1, Qt::Key_Space}, {1, Qt::Key_Control}, {1, Qt::Key_Alt}});
+  const auto KeyCode = gen::weightedElement<int>({{8, Qt::Key_Z},
+                                                  {6, Qt::Key_Y},
+                                                  {1, Qt::Key_Backspace},
+                                                  {1, Qt::Key_A},
+                                                  {1, Qt::Key_Escape},
+                                                  {1, Qt::Key_Delete},
+                                                  {1, Qt::Key_Space},
+                                                  {1, Qt::Key_Control},
+                                                  {1, Qt::Key_Alt}});
   return gen::weightedOneOf<TAction>({
       {24, gen::apply(Mouse(TAction::Press), GenWhere(), GenKeys(), Button)},
       {24, gen::apply(Mouse(TAction::Move), GenWhere(), GenKeys(),
@@ -150,8 +170,10 @@ rc::Gen<TAction> GenAction() {
                  return A;
                },
                KeyCode,
-               gen::weightedElement<int>({{8, Qt::ControlModifier}, {2, Qt::ControlModifier | Qt::ShiftModifier},
-                                          {1, Qt::NoModifier}, {1, Qt::AltModifier},
+               gen::weightedElement<int>({{8, Qt::ControlModifier},
+                                          {2, Qt::ControlModifier | Qt::ShiftModifier},
+                                          {1, Qt::NoModifier},
+                                          {1, Qt::AltModifier},
                                           {1, Qt::AltModifier | Qt::ShiftModifier},
                                           {1, Qt::ControlModifier | Qt::AltModifier}}))},
   });
@@ -216,17 +238,27 @@ class TModelRun {
   void Run(const TAction& A) {
     Stamps.clear();
     switch (A.Kind) {
-      case TAction::Press: DoPress(A); break;
-      case TAction::Move: DoMove(A); break;
-      case TAction::Release: DoRelease(A); break;
-      case TAction::Wheel: DoWheel(A.Value); break;
+      case TAction::Press:
+        DoPress(A);
+        break;
+      case TAction::Move:
+        DoMove(A);
+        break;
+      case TAction::Release:
+        DoRelease(A);
+        break;
+      case TAction::Wheel:
+        DoWheel(A.Value);
+        break;
       case TAction::Resize:
         Form->resize(A.Value, A.Value2);
         break;
       case TAction::MoveWindow:
         Form->move(A.Value, A.Value2);
         break;
-      case TAction::Key: DoKey(A); break;
+      case TAction::Key:
+        DoKey(A);
+        break;
     }
     if (A.Kind != TAction::Press) RequireStamps({});
     // Paints what the action damaged, through the widget's own paint path.
@@ -251,19 +283,24 @@ class TModelRun {
       case TWhere::Origin:
         return {double(Where.A), double(Where.B)};
       case TWhere::BitmapEdge: {
-        const auto Near = [](int Code, int Size) { return Code < 5 ? Code - 2 : Code < 10 ? Size + Code - 7 : Size / 2; };
+        const auto Near = [](int Code, int Size) {
+          return Code < 5 ? Code - 2 : Code < 10 ? Size + Code - 7 : Size / 2;
+        };
         const qreal Ratio = Iv->devicePixelRatioF();
         return {Iv->Transform().XBmp2Scr(Near(Where.A, W)) / Ratio, Iv->Transform().YBmp2Scr(Near(Where.B, H)) / Ratio};
       }
       case TWhere::Far: {
-        const auto Far = [](int Code) { return Code == 0 ? 0.0 : (Code < 0 ? -3.0 : 3.0) * std::pow(10.0, std::abs(Code) - 1); };
+        const auto Far = [](int Code) {
+          return Code == 0 ? 0.0 : (Code < 0 ? -3.0 : 3.0) * std::pow(10.0, std::abs(Code) - 1);
+        };
         return {Far(Where.A), Far(Where.B)};
       }
     }
     return {};
   }
 
-  void SendMouse(QEvent::Type Type, QPointF At, Qt::MouseButton Button, Qt::MouseButtons Held, Qt::KeyboardModifiers Keys) {
+  void SendMouse(QEvent::Type Type, QPointF At, Qt::MouseButton Button, Qt::MouseButtons Held,
+                 Qt::KeyboardModifiers Keys) {
     QMouseEvent Event(Type, At, Iv->mapToGlobal(At), Button, Held, Keys);
     QCoreApplication::sendEvent(Iv, &Event);
   }
@@ -318,7 +355,8 @@ class TModelRun {
       }
       Shown = Iv->VisibleBitmapRect();
     }
-    SendMouse(QEvent::MouseButtonPress, At, Qt::MouseButton(A.Button), Qt::MouseButton(A.Button), Qt::KeyboardModifiers(A.Keys));
+    SendMouse(QEvent::MouseButtonPress, At, Qt::MouseButton(A.Button), Qt::MouseButton(A.Button),
+              Qt::KeyboardModifiers(A.Keys));
     switch (Draw) {
       case Nothing:
         RequireStamps({});
@@ -393,8 +431,8 @@ class TModelRun {
   void DoKey(const TAction& A) {
     QKeyEvent Probe(QEvent::KeyPress, A.Value, Qt::KeyboardModifiers(A.Keys));
     const bool IsUndo = Probe.matches(QKeySequence::Undo);
-    const bool IsRedo = !IsUndo && (Probe.matches(QKeySequence::Redo) ||
-                                    (A.Keys == Qt::ControlModifier && A.Value == Qt::Key_Y));
+    const bool IsRedo =
+        !IsUndo && (Probe.matches(QKeySequence::Redo) || (A.Keys == Qt::ControlModifier && A.Value == Qt::Key_Y));
     QTest::keyClick(Iv, Qt::Key(A.Value), Qt::KeyboardModifiers(A.Keys));
     if (!IsUndo && !IsRedo) return;
     // The open stroke is dropped, not merged onto the other image.
@@ -431,7 +469,8 @@ class TModelRun {
   // on each axis, so a covered pixel lies within 1.5 of some point of it on both axes at once.
   std::vector<TSpan> SegmentSpans(const TSegment& S) const {
     std::vector<TSpan> Out;
-    const long double FX = S.From.X, FY = S.From.Y, DX = (long double)S.To.X - S.From.X, DY = (long double)S.To.Y - S.From.Y;
+    const long double FX = S.From.X, FY = S.From.Y, DX = (long double)S.To.X - S.From.X,
+                      DY = (long double)S.To.Y - S.From.Y;
     const long double Reach = 1.5L + 1e-9L;
     const long double Top = std::max<long double>(0, std::min(FY, FY + DY) - 2);
     const long double Bottom = std::min<long double>(H - 1, std::max(FY, FY + DY) + 2);
@@ -463,8 +502,7 @@ class TModelRun {
         const TIEPixel Now = Row[std::size_t(X - S.X0)];
         TIEPixel& Was = Image[Base + std::size_t(X)];
         if (Now == Was) continue;
-        if (Now != White)
-          RC_FAIL(std::string(What) + " left a pixel neither white nor as it was at " + Text({X, S.Y}));
+        if (Now != White) RC_FAIL(std::string(What) + " left a pixel neither white nor as it was at " + Text({X, S.Y}));
         for (std::optional<TDelta>* Entry : {&Undo, &Redo})
           if (*Entry) (*Entry)->try_emplace(Base + std::size_t(X), Was);
         Was = Now;
@@ -474,8 +512,10 @@ class TModelRun {
 
   // Every dab puts down at least one pixel of its 3 x 3 square inside the bitmap.
   void ExpectWhiteNear(TPoint P, int Reach, const char* What) {
-    for (long long Y = std::max(0LL, (long long)P.Y - Reach); Y <= std::min<long long>(H - 1, (long long)P.Y + Reach); ++Y)
-      for (long long X = std::max(0LL, (long long)P.X - Reach); X <= std::min<long long>(W - 1, (long long)P.X + Reach); ++X)
+    for (long long Y = std::max(0LL, (long long)P.Y - Reach); Y <= std::min<long long>(H - 1, (long long)P.Y + Reach);
+         ++Y)
+      for (long long X = std::max(0LL, (long long)P.X - Reach); X <= std::min<long long>(W - 1, (long long)P.X + Reach);
+           ++X)
         if (Image[std::size_t(Y) * W + std::size_t(X)] == White) return;
     RC_FAIL(std::string(What) + " left no dab near " + Text(P));
   }
@@ -535,30 +575,7 @@ class TModelRun {
   // stamp must at least lie on the circle and in view.
   void ExpectCircleStamps(TPoint C, int Radius, const TRect& Shown) {
     if (Radius <= 1 << 17) {
-      std::vector<TPoint> Expected;
-      int Counter = 0;
-      const auto Plot = [&](long long a, long long b) {
-        if ((Counter = (Counter + 1) % 3) != 0) return;
-        const long long Xs[] = {C.X + a, C.X - a, C.X + a, C.X - a, C.X + b, C.X - b, C.X + b, C.X - b};
-        const long long Ys[] = {C.Y + b, C.Y + b, C.Y - b, C.Y - b, C.Y + a, C.Y + a, C.Y - a, C.Y - a};
-        for (int I = 0; I < 8; ++I)
-          if (Xs[I] >= Shown.Left && Xs[I] < Shown.Right && Ys[I] >= Shown.Top && Ys[I] < Shown.Bottom)
-            Expected.push_back({int(Xs[I]), int(Ys[I])});
-      };
-      long long x = 0, y = Radius, d = 3 - 2LL * Radius;
-      // Steps whose eight points all miss the view stamp nothing; only the counter matters there.
-      while (y > x) {
-        Plot(x, y);
-        if (d < 0) {
-          d += 4 * x + 6;
-        } else {
-          d += 4 * (x - y) + 10;
-          --y;
-        }
-        ++x;
-      }
-      if (y == x) Plot(x, y);
-      RequireStamps(Expected);
+      RequireStamps(ReferenceStamps(C.X, C.Y, Radius, Shown));
       return;
     }
     for (TPoint P : Stamps) {
@@ -570,8 +587,8 @@ class TModelRun {
 
   void ExpectState() {
     if (Form->FLinePoint1 != Latest || Form->FLinePoint2 != Previous)
-      RC_FAIL("anchors " + Text(Form->FLinePoint1) + " " + Text(Form->FLinePoint2) + ", model " + Text(Latest) +
-              " " + Text(Previous));
+      RC_FAIL("anchors " + Text(Form->FLinePoint1) + " " + Text(Form->FLinePoint2) + ", model " + Text(Latest) + " " +
+              Text(Previous));
     RC_ASSERT(Iv->Proc->AutoUndo);
     RC_ASSERT(Iv->Zoom() == Zoom);
     RC_ASSERT(Iv->Proc->CanUndo() == Undo.has_value());
@@ -588,7 +605,7 @@ class TModelRun {
   TPoint Latest, Previous;  // the anchor pair
   double Zoom = 100;
   long long WheelRest = 0;  // wheel delta short of a notch
-  bool Open = false;  // the user's stroke, not yet merged
+  bool Open = false;        // the user's stroke, not yet merged
   std::vector<TSegment> Stroke;
   TPoint Last;
   std::vector<TIEPixel> Image;  // what the bitmap must hold
