@@ -7,6 +7,7 @@
 #include <rapidcheck.h>
 
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <chrono>
 #include <cmath>
@@ -31,7 +32,8 @@ struct TWhere {
 };
 
 struct TAction {
-  enum TKind { Press, Move, Release, Wheel, Resize, MoveWindow, Key } Kind = Press;
+  // A double click's second press comes as a double-click event, which a widget takes as a press.
+  enum TKind { Press, DoubleClick, Move, Release, Wheel, Resize, MoveWindow, Key } Kind = Press;
   TWhere Where;
   int Keys = 0;                 // Qt::KeyboardModifiers
   int Button = Qt::LeftButton;  // the button of a press or release; Move: the buttons held
@@ -69,6 +71,8 @@ std::ostream& operator<<(std::ostream& Out, const TAction& A) {
   switch (A.Kind) {
     case TAction::Press:
       return Out << "Press(" << A.Button << ", " << KeysName(A.Keys) << ", " << A.Where << ")";
+    case TAction::DoubleClick:
+      return Out << "DoubleClick(" << A.Button << ", " << KeysName(A.Keys) << ", " << A.Where << ")";
     case TAction::Move:
       return Out << "Move(held " << A.Button << ", " << KeysName(A.Keys) << ", " << A.Where << ")";
     case TAction::Release:
@@ -151,6 +155,7 @@ rc::Gen<TAction> GenAction() {
                                                   {1, Qt::Key_Alt}});
   return gen::weightedOneOf<TAction>({
       {24, gen::apply(Mouse(TAction::Press), GenWhere(), GenKeys(), Button)},
+      {3, gen::apply(Mouse(TAction::DoubleClick), GenWhere(), GenKeys(), Button)},
       {24, gen::apply(Mouse(TAction::Move), GenWhere(), GenKeys(),
                       gen::weightedElement<int>({{6, Qt::LeftButton}, {1, Qt::NoButton}}))},
       {18, gen::apply(Mouse(TAction::Release), GenWhere(), GenKeys(), Button)},
@@ -239,6 +244,7 @@ class TModelRun {
     Stamps.clear();
     switch (A.Kind) {
       case TAction::Press:
+      case TAction::DoubleClick:
         DoPress(A);
         break;
       case TAction::Move:
@@ -260,18 +266,26 @@ class TModelRun {
         DoKey(A);
         break;
     }
-    if (A.Kind != TAction::Press) RequireStamps({});
+    if (A.Kind != TAction::Press && A.Kind != TAction::DoubleClick) RequireStamps({});
     // Paints what the action damaged, through the widget's own paint path.
     QCoreApplication::processEvents();
     ExpectState();
-    if (++Counters.Actions % 64 == 0) ExpectWholeImage("every 64 actions");
+    ++Counters.Actions;
+    // Counted within the run, so that a shrunk run is checked at the same points.
+    if (++Done % 64 == 0) {
+      ExpectWholeImage("every 64 actions");
+      ExpectScreenShowsImage();
+    }
     if (Counters.ReportEvery > 0 && Counters.Actions >= Counters.NextReport) {
       Counters.NextReport += Counters.ReportEvery;
       Report(Counters);
     }
   }
 
-  void Finish() { ExpectWholeImage("end of run"); }
+  void Finish() {
+    ExpectWholeImage("end of run");
+    ExpectScreenShowsImage();
+  }
 
  private:
   // --- Sending the action ---
@@ -355,8 +369,8 @@ class TModelRun {
       }
       Shown = Iv->VisibleBitmapRect();
     }
-    SendMouse(QEvent::MouseButtonPress, At, Qt::MouseButton(A.Button), Qt::MouseButton(A.Button),
-              Qt::KeyboardModifiers(A.Keys));
+    SendMouse(A.Kind == TAction::DoubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, At,
+              Qt::MouseButton(A.Button), Qt::MouseButton(A.Button), Qt::KeyboardModifiers(A.Keys));
     switch (Draw) {
       case Nothing:
         RequireStamps({});
@@ -559,6 +573,28 @@ class TModelRun {
     }
   }
 
+  // What the window shows now, read back from its backing store, not painted anew: every repaint
+  // the actions needed has happened. An open stroke lies over the image, so it waits for the next.
+  void ExpectScreenShowsImage() {
+    if (Open || Iv->devicePixelRatioF() != 1 || Iv->width() <= 0 || Iv->height() <= 0) return;
+    const QImage Shown = Form->screen()->grabWindow(Form->winId(), 0, 0, Iv->width(), Iv->height()).toImage();
+    if (Shown.width() != Iv->width() || Shown.height() != Iv->height()) RC_FAIL("the window could not be read back");
+    std::vector<int> Column(std::size_t(Shown.width()));
+    for (int X = 0; X < Shown.width(); ++X) Column[std::size_t(X)] = Iv->XScr2Bmp(X, false);
+    const TIEPixel Around = PixelOf(Iv->Background());
+    for (int Y = 0; Y < Shown.height(); ++Y) {
+      const int BY = Iv->YScr2Bmp(Y, false);
+      const auto* Line = reinterpret_cast<const QRgb*>(Shown.constScanLine(Y));
+      for (int X = 0; X < Shown.width(); ++X) {
+        const int BX = Column[std::size_t(X)];
+        const bool Inside = BX >= 0 && BX < W && BY >= 0 && BY < H;
+        const TIEPixel Expected = Inside ? Image[std::size_t(BY) * W + std::size_t(BX)] : Around;
+        if ((Line[X] & 0xFFFFFF) != Expected)
+          RC_FAIL("the window shows a stale pixel at " + Text({X, Y}) + ", bitmap " + Text({BX, BY}));
+      }
+    }
+  }
+
   // --- Stamps ---
 
   void RequireStamps(const std::vector<TPoint>& Expected) {
@@ -599,6 +635,7 @@ class TModelRun {
   TForm5* Form;
   TImageEnView* Iv;
   TCounters& Counters;
+  long long Done = 0;  // actions in this run
   TIEBitmap* Bitmap = nullptr;
   int W = 0, H = 0;
 
