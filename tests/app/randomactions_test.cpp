@@ -385,7 +385,8 @@ class TModelRun {
         break;
       case Circle: {
         const long double DX = (long double)Latest.X - Previous.X, DY = (long double)Latest.Y - Previous.Y;
-        const int Radius = SaturateToInt(std::trunc(std::sqrt(DX * DX + DY * DY)));
+        // The distance is a double before it is truncated, as the program has it.
+        const int Radius = SaturateToInt(std::trunc(double(std::sqrt(DX * DX + DY * DY))));
         ExpectCircleStamps(Previous, Radius, Shown);
         // One entry for the whole circle, recorded before it; redo is left alone.
         SaveUndo(false);
