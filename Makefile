@@ -39,9 +39,10 @@ sanitize: deps
 	    echo "sanitizer reports:"; for f in $(SAN_REPORTS)/*; do echo "== $$f"; cat "$$f"; done; exit 1; \
 	  fi; exit $$status
 
-# A million random user actions against the model, with the rate and peak memory as it goes.
+# A million random user actions against the model, with the rate and peak memory as it goes; a new
+# seed each time unless RC_PARAMS names one (its settings win over these).
 soak: build
-	@BRISVANE_REPORT_EVERY=100000 RC_PARAMS="$${RC_PARAMS:-max_size=400 max_success=$$(( $(SOAK_ACTIONS) / 100 ))}" \
+	@BRISVANE_REPORT_EVERY=100000 RC_PARAMS="max_size=400 max_success=$$(( $(SOAK_ACTIONS) / 100 )) $${RC_PARAMS:-}" \
 	  $(BUILD)/tests/random_actions_tests
 
 bench: build
