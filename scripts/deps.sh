@@ -8,6 +8,7 @@ PACKAGES=(
   libqt6svg6                                  # draws the SVG application icon
   fonts-dejavu-core                           # a sans font where the desktop has none
   libgtest-dev libbenchmark-dev               # tests and benchmarks
+  librapidcheck-dev                           # random runs of user actions, shrunk when one fails
   xvfb xdotool imagemagick                    # end-to-end tests: a real X server, real input, screenshots
   libx11-dev                                  # end-to-end tests: asking the window to close
   librsvg2-bin                                # the PNG icons, drawn from the SVG at build time

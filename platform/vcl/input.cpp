@@ -5,6 +5,7 @@
 #include <QInputEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,7 +79,10 @@ Qt::KeyboardModifiers TInputState::Modifiers() {
   return QGuiApplication::queryKeyboardModifiers();
 }
 
-int ToDevice(qreal Logical, qreal Ratio) { return SaturateToInt(std::floor((long double)Logical * Ratio + 0.5L)); }
+int ToDevice(qreal Logical, qreal Ratio) {
+  constexpr long double Limit = 1 << 30;
+  return SaturateToInt(std::clamp(std::floor((long double)Logical * Ratio + 0.5L), -Limit, Limit));
+}
 
 TPoint WindowOrigin(const QWidget* Widget) {
   const QWidget* Window = Widget->window();

@@ -23,6 +23,7 @@ class TInputState {
 
 // Device pixels from logical ones. Half a device pixel rounds up, so a position that came from a
 // whole device pixel (X11 sends whole ones) comes back to it exactly at any scale factor.
+// Held within ±2^30, so that a window's screen origin added to a position far off it still fits an int.
 int ToDevice(qreal Logical, qreal Ratio);
 // The device-pixel origin of a widget's window on the screen.
 TPoint WindowOrigin(const QWidget* Widget);

@@ -6,6 +6,7 @@
 
 #include "imageview/dab.h"
 #include "support/formfixture.h"
+#include "support/referencecircle.h"
 
 static bool operator<(TPoint A, TPoint B) { return std::tie(A.Y, A.X) < std::tie(B.Y, B.X); }
 
@@ -14,33 +15,6 @@ namespace {
 using Points = std::vector<TPoint>;
 
 std::set<TPoint> AsSet(const Points& P) { return {P.begin(), P.end()}; }
-
-// The stamps of a circle walked step by step, every step: what the skipping walk must match.
-Points ReferenceStamps(int cx, int cy, int r, const TRect& Shown) {
-  Points Out;
-  int Counter = 0;
-  auto Plot = [&](long long a, long long b) {
-    if ((Counter = (Counter + 1) % 3) != 0) return;
-    const long long Xs[] = {cx + a, cx - a, cx + a, cx - a, cx + b, cx - b, cx + b, cx - b};
-    const long long Ys[] = {cy + b, cy + b, cy - b, cy - b, cy + a, cy + a, cy - a, cy - a};
-    for (int I = 0; I < 8; ++I)
-      if (Xs[I] >= Shown.Left && Xs[I] < Shown.Right && Ys[I] >= Shown.Top && Ys[I] < Shown.Bottom)
-        Out.push_back({int(Xs[I]), int(Ys[I])});
-  };
-  long long x = 0, y = r, d = 3 - 2LL * r;
-  while (y > x) {
-    Plot(x, y);
-    if (d < 0) {
-      d += 4 * x + 6;
-    } else {
-      d += 4 * (x - y) + 10;
-      --y;
-    }
-    ++x;
-  }
-  if (y == x) Plot(x, y);
-  return Out;
-}
 
 // The eight mirrored points of each (a, b), in stamping order.
 Points Mirrored(TPoint C, std::initializer_list<TPoint> Steps) {

@@ -120,6 +120,30 @@ TEST_F(InputStateTest, HandlersSeeThePressTheyRunIn) {
   EXPECT_EQ(Form->ClientToScreen(Form->ScreenToClient({777, 555})), TPoint(777, 555));
 }
 
+// Positions far past int's range are held at ±2^30 device pixels, so that adding the window's
+// screen origin cannot overflow and the handler reads back the point the press was sent to.
+TEST_F(InputStateTest, PressFarOffAMovedWindowReadsBackWhereItWasSent) {
+  constexpr int Limit = 1 << 30;
+  struct Row {
+    QPoint Window;
+    QPointF At;
+    TPoint Client;
+  };
+  const Row Rows[] = {{{-294, 0}, {-3e9, 10}, {-Limit, 10}},
+                      {{0, -40}, {10, -3e9}, {10, -Limit}},
+                      {{700, 300}, {3e9, 3e9}, {Limit, Limit}},
+                      {{700, 300}, {-1e6, 2e7}, {-1000000, 20000000}}};
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(testing::Message() << R.At.x() << "," << R.At.y());
+    Form->move(R.Window);
+    QCoreApplication::processEvents();
+    QMouseEvent Press(QEvent::MouseButtonPress, R.At, Iv->mapToGlobal(R.At), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(Iv, &Press);
+    EXPECT_EQ(Form->ScreenToClient(Mouse.CursorPos()), R.Client);
+  }
+}
+
 TEST(StoredLayoutTest, FormsBuildFromTheirOwnLayoutOnly) {
   TBareForm Bare;
   EXPECT_FALSE(Bare.LoadLayout()) << "a class without a layout must not borrow another's";
