@@ -1,5 +1,6 @@
-// The layer bitmap: 24-bit pixels in square tiles shared copy-on-write, so an undo snapshot
-// costs a table of pointers and a write copies only the tiles it touches.
+// The layer bitmap: 24-bit pixels in square tiles shared copy-on-write, and the tiles in square
+// blocks shared the same way, so an undo snapshot costs one pointer per block (a 7680 x 4320
+// image has 135) and a write copies only the blocks and tiles it touches.
 #pragma once
 
 #include <array>
@@ -35,13 +36,20 @@ struct TIETile {
   std::array<TIEPixel, TileSize * TileSize> Pixels;
 };
 
+// Tiles in a block, across and down.
+constexpr int BlockTiles = 8;
+
+struct TIETileBlock {
+  std::array<std::shared_ptr<TIETile>, BlockTiles * BlockTiles> Tiles;
+};
+
 // The image as it was when taken; restoring it puts back exactly those pixels.
 class TIEBitmapSnapshot {
  private:
   friend class TIEBitmap;
   int FWidth = 0;
   int FHeight = 0;
-  std::vector<std::shared_ptr<TIETile>> FTiles;
+  std::vector<std::shared_ptr<TIETileBlock>> FBlocks;
 };
 
 class TIEBitmap {
@@ -86,17 +94,20 @@ class TIEBitmap {
   TCanvas* const Canvas;
 
  private:
-  const TIETile& TileAt(int X, int Y) const {
-    return *FTiles[std::size_t(Y / TileSize) * FTilesAcross + std::size_t(X / TileSize)];
+  const TIETile& TileAt(int X, int Y) const { return *Tile(X / TileSize, Y / TileSize); }
+  const std::shared_ptr<TIETile>& Tile(int TileX, int TileY) const {
+    return FBlocks[std::size_t(TileY / BlockTiles) * std::size_t(FBlocksAcross) + std::size_t(TileX / BlockTiles)]
+        ->Tiles[std::size_t(TileY % BlockTiles) * BlockTiles + std::size_t(TileX % BlockTiles)];
   }
-  TRect TileRect(std::size_t Index) const;
+  void SetSize(int Width, int Height);
 
   int FWidth = 0;
   int FHeight = 0;
   int FTilesAcross = 0;
   int FTilesDown = 0;
+  int FBlocksAcross = 0;
   TIEPixelFormat FPixelFormat = ie24RGB;
   int FAlphaValue = 255;
-  std::vector<std::shared_ptr<TIETile>> FTiles;
+  std::vector<std::shared_ptr<TIETileBlock>> FBlocks;
   TCanvas FCanvas;
 };

@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "vcl/forms.h"
@@ -55,7 +57,9 @@ void TImageEnView::Repaint(const TRect& Scr) {
   update(QRect(L, T, R - L, B - T));
 }
 
-void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const {
+void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const { RenderTo(Scr, Target, {0, 0}); }
+
+void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
   const TIEViewTransform& View = Transform();
   const TIEBitmap* Bitmap = CurrentBitmap();
   const TIEPixel Around = PixelOf(FBackground);
@@ -72,11 +76,18 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const {
   // At 100 % the columns run one to one: rows compose straight into the target.
   const bool OneToOne = Last >= First && Column[std::size_t(Last)] - Column[std::size_t(First)] == Last - First;
   std::vector<TIEPixel> Source;
+  const TIEPixel* Previous = nullptr;
+  int PreviousY = -1;
   for (int J = 0; J < Scr.Height(); ++J) {
-    auto* Line = reinterpret_cast<TIEPixel*>(Target.scanLine(J));
+    auto* Line = reinterpret_cast<TIEPixel*>(Target.scanLine(At.Y + J)) + At.X;
     const int Y = View.YScr2Bmp(Scr.Top + J);
     if (Y < 0 || Y >= Bitmap->Height() || Last < First) {
       std::fill(Line, Line + Scr.Width(), Around);
+      continue;
+    }
+    // Zoomed in, device rows that show the same bitmap row are copies of the first of them.
+    if (Previous && Y == PreviousY) {
+      std::memcpy(Line, Previous, std::size_t(Scr.Width()) * sizeof(TIEPixel));
       continue;
     }
     const int X0 = Column[std::size_t(First)];
@@ -90,23 +101,42 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const {
       for (int I = First; I <= Last; ++I) Line[I] = Source[std::size_t(Column[std::size_t(I)] - X0)];
     }
     std::fill(Line + Last + 1, Line + Scr.Width(), Around);
+    Previous = Line;
+    PreviousY = Y;
   }
 }
 
 void TImageEnView::paintEvent(QPaintEvent* Event) {
-  QPainter Painter(this);
   const qreal Ratio = devicePixelRatioF();
   const TRect View = ClientRect();
+  // Painting into the window's backing store, rows compose straight into it; any other device
+  // gets each rectangle through an image of its own.
+  QPoint Offset;
+  QPaintDevice* Device = redirected(&Offset);
+  QImage* Store = Device && Device->devType() == QInternal::Image ? static_cast<QImage*>(Device) : nullptr;
+  const TPoint StoreAt(int(std::lround(-Offset.x() * Ratio)), int(std::lround(-Offset.y() * Ratio)));
+  if (Store && (Store->format() != QImage::Format_RGB32 || Store->devicePixelRatio() != Ratio ||
+                StoreAt.X != -Offset.x() * Ratio || StoreAt.Y != -Offset.y() * Ratio))
+    Store = nullptr;
+  std::optional<QPainter> Painter;
+  if (!Store) Painter.emplace(this);
   for (const QRect& Area : Event->region()) {
     // The device pixels under this logical rectangle, each drawn 1:1.
     const TRect Scr = TRect(int(std::floor(Area.left() * Ratio)), int(std::floor(Area.top() * Ratio)),
                             int(std::ceil((Area.right() + 1) * Ratio)), int(std::ceil((Area.bottom() + 1) * Ratio)))
                           .Intersected(View);
     if (Scr.IsEmpty()) continue;
+    const TPoint To(StoreAt.X + Scr.Left, StoreAt.Y + Scr.Top);
+    if (Store && TRect(0, 0, Store->width(), Store->height()).Contains(To.X, To.Y) &&
+        To.X + Scr.Width() <= Store->width() && To.Y + Scr.Height() <= Store->height()) {
+      RenderTo(Scr, *Store, To);
+      continue;
+    }
+    if (!Painter) Painter.emplace(this);
     QImage Tile(Scr.Width(), Scr.Height(), QImage::Format_RGB32);
     RenderTo(Scr, Tile);
     Tile.setDevicePixelRatio(Ratio);
-    Painter.drawImage(QPointF(Scr.Left / Ratio, Scr.Top / Ratio), Tile);
+    Painter->drawImage(QPointF(Scr.Left / Ratio, Scr.Top / Ratio), Tile);
   }
 }
 

@@ -267,3 +267,36 @@ TEST(BitmapSnapshot, RestoreAcrossAReallocationPutsBackTheSize) {
 }
 
 }  // namespace
+
+// Tiles sit in blocks of 8 x 8 shared copy-on-write as well: writes in several blocks, at their
+// edges and in the partial ones, must leave every snapshot whole and restore only their tiles.
+TEST(BitmapSnapshot, WritesAcrossTileBlocksKeepEverySnapshot) {
+  // 1100x700: 18 x 11 tiles, so blocks of 8 x 8 tiles leave a partial column and row of blocks.
+  const std::vector<TPoint> Writes[] = {
+      {{511, 511}, {512, 511}, {511, 512}, {512, 512}},  // one tile in each of four blocks
+      {{1099, 699}, {1024, 640}},                        // the partial block, its first tile and its last
+      {{0, 0}, {5, 0}},                                  // a tile written again in a block written before
+  };
+  TIEBitmap B;
+  B.Allocate(1100, 700, ie24RGB, 0x445566);
+  std::vector<std::vector<TIEPixel>> States{PixelsOf(B)};
+  std::vector<TIEBitmapSnapshot> Snapshots{B.Snapshot()};
+  for (const auto& Step : Writes) {
+    for (TPoint P : Step) B.SetPixel(P.X, P.Y, TColor(std::uint32_t(P.X * 7 + P.Y)));
+    States.push_back(PixelsOf(B));
+    Snapshots.push_back(B.Snapshot());
+  }
+  // Back from the last state to each earlier one: only the tiles written since change.
+  const TRect Expected[] = {TRect(0, 0, 1100, 700), TRect(0, 0, 1100, 700), TRect(0, 0, 64, 64)};
+  for (std::size_t I = 0; I < std::size(Expected); ++I) {
+    SCOPED_TRACE(I);
+    B.Restore(Snapshots.back());
+    EXPECT_EQ(B.Restore(Snapshots[I]), Expected[I]);
+    EXPECT_EQ(PixelsOf(B), States[I]);
+  }
+  // One tile of a block: restoring reports that tile alone, though the block was copied.
+  B.Restore(Snapshots[0]);
+  B.SetPixel(600, 100, clWhite);
+  EXPECT_EQ(B.Restore(Snapshots[0]), TRect(576, 64, 640, 128));
+  EXPECT_EQ(PixelsOf(B), States[0]);
+}
