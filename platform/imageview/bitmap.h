@@ -75,6 +75,10 @@ class TIEBitmap {
   TIEPixel PixelAt(int X, int Y) const;
   // Copies pixels [X0, X1) of row Y, which must lie inside the bitmap.
   void ReadRow(int Y, int X0, int X1, TIEPixel* Out) const;
+  // Row Y's pixels in the tile column TileX: TileSize of them, the last tile's past the edge unused.
+  const TIEPixel* TileRow(int TileX, int Y) const {
+    return Tile(TileX, Y / TileSize)->Pixels.data() + std::size_t(Y % TileSize) * TileSize;
+  }
   // The tile at that tile position, copied first if a snapshot shares it.
   TIETile& MutableTile(int TileX, int TileY);
 

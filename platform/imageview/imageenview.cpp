@@ -66,8 +66,13 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
   // Which bitmap column each device column shows, worked out once per paint.
   std::vector<int> Column(std::size_t(Scr.Width()));
   int First = Scr.Width(), Last = -1;
+  // At 100 % each device column is the next bitmap column, exactly.
+  const bool Unit = View.Zoom() == 100;
+  const int Column0 = View.XScr2Bmp(Scr.Left);
   for (int I = 0; I < Scr.Width(); ++I) {
-    Column[std::size_t(I)] = View.XScr2Bmp(Scr.Left + I);
+    // Columns never go down: past the image's right edge, all the rest are past it too.
+    const bool Beyond = I > 0 && Column[std::size_t(I - 1)] >= Bitmap->Width();
+    Column[std::size_t(I)] = Beyond ? Bitmap->Width() : Unit ? Column0 + I : View.XScr2Bmp(Scr.Left + I);
     if (Column[std::size_t(I)] >= 0 && Column[std::size_t(I)] < Bitmap->Width()) {
       First = std::min(First, I);
       Last = std::max(Last, I);
@@ -76,11 +81,16 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
   // At 100 % the columns run one to one: rows compose straight into the target.
   const bool OneToOne = Last >= First && Column[std::size_t(Last)] - Column[std::size_t(First)] == Last - First;
   std::vector<TIEPixel> Source;
+  const int Row0 = View.YScr2Bmp(Scr.Top);
+  const TRect Overlay = BrushTool->Stroke().Bounds();
   const TIEPixel* Previous = nullptr;
   int PreviousY = -1;
+  bool Below = false;
   for (int J = 0; J < Scr.Height(); ++J) {
     auto* Line = reinterpret_cast<TIEPixel*>(Target.scanLine(At.Y + J)) + At.X;
-    const int Y = View.YScr2Bmp(Scr.Top + J);
+    // Rows never go up either: once below the image, the rest are too.
+    const int Y = Below ? Bitmap->Height() : Unit ? Row0 + J : View.YScr2Bmp(Scr.Top + J);
+    Below = Y >= Bitmap->Height();
     if (Y < 0 || Y >= Bitmap->Height() || Last < First) {
       std::fill(Line, Line + Scr.Width(), Around);
       continue;
@@ -95,6 +105,18 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
     std::fill(Line, Line + First, Around);
     if (OneToOne) {
       ComposeRow(Y, X0, X1, Line + First);
+    } else if (Y < Overlay.Top || Y >= Overlay.Bottom) {
+      // Zoomed out, a row shows only some of its pixels: pick them from the tiles.
+      const TIEPixel* Tile = nullptr;
+      int TileX = -1;
+      for (int I = First; I <= Last; ++I) {
+        const int X = Column[std::size_t(I)];
+        if (X / TileSize != TileX) {
+          TileX = X / TileSize;
+          Tile = Bitmap->TileRow(TileX, Y);
+        }
+        Line[I] = Tile[X % TileSize];
+      }
     } else {
       Source.resize(std::size_t(X1 - X0));
       ComposeRow(Y, X0, X1, Source.data());
