@@ -55,7 +55,11 @@ void TIEBitmap::ReadRow(int Y, int X0, int X1, TIEPixel* Out) const {
     const int TileX = X / TileSize;
     const int End = std::min(X1, (TileX + 1) * TileSize);
     const TIEPixel* Src = Tile(TileX, Y / TileSize)->Pixels.data() + RowInTile + (X % TileSize);
-    std::memcpy(Out, Src, std::size_t(End - X) * sizeof(TIEPixel));
+    // A whole tile row is a copy of fixed size, which the compiler unrolls instead of a call.
+    if (End - X == TileSize)
+      std::memcpy(Out, Src, TileSize * sizeof(TIEPixel));
+    else
+      std::memcpy(Out, Src, std::size_t(End - X) * sizeof(TIEPixel));
     Out += End - X;
     X = End;
   }

@@ -80,6 +80,18 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
   }
   // At 100 % the columns run one to one: rows compose straight into the target.
   const bool OneToOne = Last >= First && Column[std::size_t(Last)] - Column[std::size_t(First)] == Last - First;
+  // The device columns that show each tile column, for picking pixels zoomed out.
+  struct TSpan {
+    int TileX, From, To;
+  };
+  std::vector<TSpan> Spans;
+  for (int I = First; I <= Last; ++I) {
+    const int TileX = Column[std::size_t(I)] / TileSize;
+    if (Spans.empty() || Spans.back().TileX != TileX)
+      Spans.push_back({TileX, I, I + 1});
+    else
+      Spans.back().To = I + 1;
+  }
   std::vector<TIEPixel> Source;
   const int Row0 = View.YScr2Bmp(Scr.Top);
   const TRect Overlay = BrushTool->Stroke().Bounds();
@@ -106,16 +118,17 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
     if (OneToOne) {
       ComposeRow(Y, X0, X1, Line + First);
     } else if (Y < Overlay.Top || Y >= Overlay.Bottom) {
-      // Zoomed out, a row shows only some of its pixels: pick them from the tiles.
-      const TIEPixel* Tile = nullptr;
-      int TileX = -1;
-      for (int I = First; I <= Last; ++I) {
-        const int X = Column[std::size_t(I)];
-        if (X / TileSize != TileX) {
-          TileX = X / TileSize;
-          Tile = Bitmap->TileRow(TileX, Y);
+      // Zoomed out, a row shows only some of its pixels: pick them from the tiles, tile by tile,
+      // and ask for the next row's tile rows meanwhile, which no prefetcher would guess.
+      const int NextY = J + 1 < Scr.Height() ? View.YScr2Bmp(Scr.Top + J + 1) : -1;
+      const bool Prefetch = NextY > Y && NextY < Bitmap->Height();
+      for (const TSpan& S : Spans) {
+        const TIEPixel* Tile = Bitmap->TileRow(S.TileX, Y);
+        if (Prefetch) {
+          const TIEPixel* Next = Bitmap->TileRow(S.TileX, NextY);
+          for (int P = 0; P < TileSize; P += 16) __builtin_prefetch(Next + P);
         }
-        Line[I] = Tile[X % TileSize];
+        for (int I = S.From; I < S.To; ++I) Line[I] = Tile[Column[std::size_t(I)] % TileSize];
       }
     } else {
       Source.resize(std::size_t(X1 - X0));
