@@ -32,7 +32,7 @@ std::vector<TFigure>& Figures() {
 void Figure(const std::string& Key, const std::string& Label) { Figures().push_back({Key, Label}); }
 
 benchmark::internal::Benchmark* Row(benchmark::internal::Benchmark* B) {
-  B->Unit(benchmark::kMicrosecond);
+  B->Unit(benchmark::kMicrosecond)->UseRealTime();
   if (Smoke) B->Iterations(1);
   return B;
 }

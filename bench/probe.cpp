@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "Unit5.h"
-#include "rig.h"
+#include "events.h"
 #include "rss.h"
 #include "vcl/application.h"
 

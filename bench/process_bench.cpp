@@ -80,14 +80,14 @@ void RegisterProcessBenchmarks() {
   Figure("F5", "5 start-up to first frame");
   // A spawn takes tens of milliseconds: a longer run gets enough of them.
   for (auto* B : {RegisterBenchmark("F5/ours", StartOurs, false), RegisterBenchmark("F5/peer", StartPeer, false)})
-    Smoke ? Row(B) : B->MinTime(2.0);
+    Smoke ? Row(B) : Row(B)->MinTime(2.0);
   // Memory rows show bytes, not time.
   Figure("F7a", "7 peak RSS after start-up");
-  RegisterBenchmark("F7a/ours", StartOurs, true)->Iterations(1);
-  RegisterBenchmark("F7a/peer", StartPeer, true)->Iterations(1);
+  RegisterBenchmark("F7a/ours", StartOurs, true)->Iterations(1)->UseRealTime();
+  RegisterBenchmark("F7a/peer", StartPeer, true)->Iterations(1)->UseRealTime();
   Figure("F7b", "7 peak RSS after 1,000 strokes + 100 circles");
-  RegisterBenchmark("F7b/ours", WorkOurs)->Iterations(1);
-  RegisterBenchmark("F7b/peer", StartPeer, true)->Iterations(1);
+  RegisterBenchmark("F7b/ours", WorkOurs)->Iterations(1)->UseRealTime();
+  RegisterBenchmark("F7b/peer", StartPeer, true)->Iterations(1)->UseRealTime();
 }
 
 }  // namespace bench

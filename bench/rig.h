@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Unit5.h"
+#include "events.h"
 
 namespace bench {
 
@@ -20,16 +21,6 @@ constexpr std::size_t ImageBytes = std::size_t(ImageWidth) * ImageHeight * 4;
 // Starts the toolkit as the program does, offscreen, on a screen large enough for the window.
 void StartToolkit(const char* ConfigFile);
 
-// Sends every repaint the widgets have asked for, as the event loop does next: the paint event
-// renders the damaged region into the window's backing store, which is then flushed.
-void PaintPending();
-
-// Device pixels of the view, handed to Qt as logical positions (the scale factor is 1 here).
-void Press(QWidget* To, TPoint At, Qt::KeyboardModifiers Keys = Qt::NoModifier);
-void Move(QWidget* To, TPoint At);
-void Release(QWidget* To, TPoint At, Qt::KeyboardModifiers Keys = Qt::NoModifier);
-// A press and its release, each followed by the paint it asked for.
-void Click(QWidget* To, TPoint At, Qt::KeyboardModifiers Keys = Qt::NoModifier);
 void Key(QWidget* To, int Key, Qt::KeyboardModifiers Keys);
 
 // The program's main form at its start-up state, created as the program creates it and shown.
