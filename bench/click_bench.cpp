@@ -22,10 +22,12 @@ void Clicks(benchmark::State& State, TProgram& Program, TPoint A, TPoint B, Qt::
   Click(Program.View(), A, Keys);
   Click(Program.View(), B, Keys);
   bool OnA = true;
+  Program.Mark();
   for (auto _ : State) {
     Click(Program.View(), OnA ? A : B, Keys);
     OnA = !OnA;
   }
+  Program.CheckPainted(State);
 }
 
 void CircleOurs(benchmark::State& State, int Width, int Height) {
@@ -90,12 +92,14 @@ void UndoRedo(benchmark::State& State, bool Redo) {
   Click(Program.View(), CircleA, Qt::AltModifier);
   Click(Program.View(), CircleB, Qt::AltModifier);
   if (Redo) Key(Program.View(), Qt::Key_Z, Qt::ControlModifier);
+  Program.Mark();
   for (auto _ : State) {
     Key(Program.View(), Redo ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
     State.PauseTiming();
     Key(Program.View(), Redo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
     State.ResumeTiming();
   }
+  Program.CheckPainted(State);
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ void DragOurs(benchmark::State& State, double Zoom) {
   TProgram Program;
   Program.View()->SetZoom(Zoom);
   PaintPending();
+  Program.Mark();
   Drag(State, Program.View());
+  Program.CheckPainted(State);
 }
 
 void DragPeer(benchmark::State& State, double Zoom) {

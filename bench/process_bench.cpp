@@ -85,7 +85,7 @@ void RegisterProcessBenchmarks() {
   Figure("F7a", "7 peak RSS after start-up");
   RegisterBenchmark("F7a/ours", StartOurs, true)->Iterations(1)->UseRealTime();
   RegisterBenchmark("F7a/peer", StartPeer, true)->Iterations(1)->UseRealTime();
-  Figure("F7b", "7 peak RSS after 1,000 strokes + 100 circles");
+  Figure("F7b", Smoke ? "7 peak RSS after 20 strokes + 2 circles" : "7 peak RSS after 1,000 strokes + 100 circles");
   RegisterBenchmark("F7b/ours", WorkOurs)->Iterations(1)->UseRealTime();
   RegisterBenchmark("F7b/peer", StartPeer, true)->Iterations(1)->UseRealTime();
 }

@@ -10,10 +10,12 @@ void RepaintOurs(benchmark::State& State, double Zoom) {
   Program.MakeTilesDistinct();
   Program.View()->SetZoom(Zoom);
   PaintPending();
+  Program.Mark();
   for (auto _ : State) {
     Program.View()->update();
     PaintPending();
   }
+  Program.CheckPainted(State);
 }
 
 // drawImage of the same visible region from an RGB32 QImage.

@@ -62,6 +62,10 @@ TProgram::~TProgram() {
   TInputState::Clear();
 }
 
+void TProgram::CheckPainted(benchmark::State& State) const {
+  if (FPaints == FMarked) State.SkipWithError("the view never painted");
+}
+
 void TProgram::MakeTilesDistinct() {
   TIEBitmap& Image = Bitmap();
   for (int Y = 0; Y < Image.Height(); Y += TileSize)

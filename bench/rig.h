@@ -2,6 +2,8 @@
 // through the toolkit's own paint path, and the straightforward Qt paint program it is put beside.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
@@ -38,12 +40,17 @@ class TProgram {
   // while; a fresh image is a single shared tile, which would make every read a cache hit.
   void MakeTilesDistinct();
   int Paints() const { return FPaints; }
+  // Marks the row failed unless the view painted since Mark(): a row that never reached the
+  // paint would time nothing worth having.
+  void Mark() { FMarked = FPaints; }
+  void CheckPainted(benchmark::State& State) const;
   // Stamps the last click made: the points the form's circle passed to StartPainting.
   std::vector<TPoint> Stamps;
 
  private:
   TForm5* FForm = nullptr;
   int FPaints = 0;
+  int FMarked = 0;
   QObject* FCounter = nullptr;
 };
 

@@ -64,7 +64,9 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
   const TIEBitmap* Bitmap = CurrentBitmap();
   const TIEPixel Around = PixelOf(FBackground);
   // Which bitmap column each device column shows, worked out once per paint.
-  std::vector<int> Column(std::size_t(Scr.Width()));
+  // Scratch kept from paint to paint: a drag repaints many small rectangles.
+  thread_local std::vector<int> Column;
+  Column.resize(std::size_t(Scr.Width()));
   int First = Scr.Width(), Last = -1;
   // At 100 % each device column is the next bitmap column, exactly.
   const bool Unit = View.Zoom() == 100;
@@ -84,7 +86,8 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
   struct TSpan {
     int TileX, From, To;
   };
-  std::vector<TSpan> Spans;
+  thread_local std::vector<TSpan> Spans;
+  Spans.clear();
   for (int I = First; I <= Last; ++I) {
     const int TileX = Column[std::size_t(I)] / TileSize;
     if (Spans.empty() || Spans.back().TileX != TileX)
@@ -92,7 +95,7 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
     else
       Spans.back().To = I + 1;
   }
-  std::vector<TIEPixel> Source;
+  thread_local std::vector<TIEPixel> Source;
   const int Row0 = View.YScr2Bmp(Scr.Top);
   const TRect Overlay = BrushTool->Stroke().Bounds();
   const TIEPixel* Previous = nullptr;
