@@ -29,7 +29,7 @@ sanitize: deps
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
-	@$(BUILD)/bench/brisvane_bench --benchmark_counters_tabular=true
+	@$(BUILD)/bench/brisvane_bench
 
 install: build
 	@cmake --install $(BUILD)

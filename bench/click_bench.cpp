@@ -44,15 +44,13 @@ void LineOurs(benchmark::State& State, int Width, int Height) {
 // The stamps the program's circle made, drawn the straightforward way, with their repaint.
 void CirclePeer(benchmark::State& State) {
   std::vector<TPoint> Stamps;
-  QSize ViewSize;
   {
     TProgram Program;
     Click(Program.View(), CircleA, Qt::AltModifier);
     Click(Program.View(), CircleB, Qt::AltModifier);
     Stamps = Program.Stamps;
-    ViewSize = Program.View()->size();
   }
-  TPeer Peer(ViewSize);
+  TPeer Peer(ProgramViewSize());
   for (auto _ : State) {
     for (const TPoint& P : Stamps) Peer.Stamp(P);
     PaintPending();
@@ -62,8 +60,7 @@ void CirclePeer(benchmark::State& State) {
 // One copy of the image, and one repaint of the whole view: rows copied from the image.
 void CopyAndRepaintFloor(benchmark::State& State) {
   std::vector<std::uint32_t> Image(std::size_t(ImageWidth) * ImageHeight, 0x053959), Copy(Image.size());
-  TProgram Program;
-  const int W = Program.View()->width(), H = Program.View()->height();
+  const int W = ProgramViewSize().width(), H = ProgramViewSize().height();
   std::vector<std::uint32_t> Screen(std::size_t(W) * H);
   for (auto _ : State) {
     std::memcpy(Copy.data(), Image.data(), Image.size() * sizeof(Image[0]));

@@ -48,12 +48,7 @@ void DragOurs(benchmark::State& State, double Zoom) {
 }
 
 void DragPeer(benchmark::State& State, double Zoom) {
-  QSize ViewSize;
-  {
-    TProgram Program;
-    ViewSize = Program.View()->size();
-  }
-  TPeer Peer(ViewSize, Zoom);
+  TPeer Peer(ProgramViewSize(), Zoom);
   Drag(State, &Peer);
 }
 

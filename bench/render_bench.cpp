@@ -20,12 +20,7 @@ void RepaintOurs(benchmark::State& State, double Zoom) {
 
 // drawImage of the same visible region from an RGB32 QImage.
 void RepaintPeer(benchmark::State& State, double Zoom) {
-  QSize ViewSize;
-  {
-    TProgram Program;
-    ViewSize = Program.View()->size();
-  }
-  TPeer Peer(ViewSize, Zoom);
+  TPeer Peer(ProgramViewSize(), Zoom);
   for (auto _ : State) {
     Peer.update();
     PaintPending();

@@ -73,6 +73,11 @@ void TProgram::MakeTilesDistinct() {
   PaintPending();
 }
 
+QSize ProgramViewSize() {
+  static const QSize Size = TProgram().View()->size();
+  return Size;
+}
+
 TPeer::TPeer(QSize ViewSize, double Zoom) : Image(ImageWidth, ImageHeight, QImage::Format_RGB32), FScale(Zoom / 100) {
   Image.fill(QColor(0x05, 0x39, 0x59));
   setAttribute(Qt::WA_OpaquePaintEvent);

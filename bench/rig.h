@@ -54,6 +54,9 @@ class TProgram {
   QObject* FCounter = nullptr;
 };
 
+// The size of the program's view, in logical pixels, as its layout makes it.
+QSize ProgramViewSize();
+
 // The straightforward Qt paint program: one RGB32 QImage, QPainter strokes on it, update() of
 // the rectangle each one touched, and a paint event that draws that region of the image, scaled
 // by the zoom. Its mouse handlers are the Scribble example's.

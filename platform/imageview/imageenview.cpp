@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,13 @@
 #include "vcl/input.h"
 
 namespace {
+// The C library's wide fill picks the widest stores the processor has; pixels are 32 bits wide,
+// as wchar_t is here.
+static_assert(sizeof(wchar_t) == sizeof(TIEPixel));
+void Fill(TIEPixel* Line, int Count, TIEPixel Pixel) {
+  if (Count > 0) std::wmemset(reinterpret_cast<wchar_t*>(Line), static_cast<wchar_t>(Pixel), std::size_t(Count));
+}
+
 // A wheel notch in angleDelta units; finer wheels add up to one.
 constexpr int Notch = 120;
 }  // namespace
@@ -107,7 +115,7 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
     const int Y = Below ? Bitmap->Height() : Unit ? Row0 + J : View.YScr2Bmp(Scr.Top + J);
     Below = Y >= Bitmap->Height();
     if (Y < 0 || Y >= Bitmap->Height() || Last < First) {
-      std::fill(Line, Line + Scr.Width(), Around);
+      Fill(Line, Scr.Width(), Around);
       continue;
     }
     // Zoomed in, device rows that show the same bitmap row are copies of the first of them.
@@ -117,7 +125,7 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
     }
     const int X0 = Column[std::size_t(First)];
     const int X1 = Column[std::size_t(Last)] + 1;
-    std::fill(Line, Line + First, Around);
+    Fill(Line, First, Around);
     if (OneToOne) {
       ComposeRow(Y, X0, X1, Line + First);
     } else if (Y < Overlay.Top || Y >= Overlay.Bottom) {
@@ -138,7 +146,7 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
       ComposeRow(Y, X0, X1, Source.data());
       for (int I = First; I <= Last; ++I) Line[I] = Source[std::size_t(Column[std::size_t(I)] - X0)];
     }
-    std::fill(Line + Last + 1, Line + Scr.Width(), Around);
+    Fill(Line + Last + 1, Scr.Width() - Last - 1, Around);
     Previous = Line;
     PreviousY = Y;
   }
