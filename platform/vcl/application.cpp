@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QSettings>
-#include <QTimer>
 
 #include "vcl/input.h"
 
@@ -38,10 +37,7 @@ void TApplication::Initialize() {
     // No display name: the toolkit would append it to every window title.
     QGuiApplication::setDesktopFileName(Info.value(QStringLiteral("DesktopEntry")).toString());
   }
-  // Decoding the icon takes longer than painting the window: it follows the first frame.
-  QTimer::singleShot(0, qApp, [] {
-    if (QFile::exists(QStringLiteral(":/MAINICON"))) QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
-  });
+  if (QFile::exists(QStringLiteral(":/MAINICON"))) QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 }
 
 void TApplication::Created(TForm* Form) {
