@@ -109,6 +109,9 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
   const TIEPixel* Previous = nullptr;
   int PreviousY = -1;
   bool Below = false;
+  // Zoomed out: each span's tile in the band of 64 bitmap rows the last row lay in.
+  thread_local std::vector<const TIEPixel*> Bases;
+  int Band = -1;
   for (int J = 0; J < Scr.Height(); ++J) {
     auto* Line = reinterpret_cast<TIEPixel*>(Target.scanLine(At.Y + J)) + At.X;
     // Rows never go up either: once below the image, the rest are too.
@@ -131,15 +134,25 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
     } else if (Y < Overlay.Top || Y >= Overlay.Bottom) {
       // Zoomed out, a row shows only some of its pixels: pick them from the tiles, tile by tile,
       // and ask for the next row's tile rows meanwhile, which no prefetcher would guess.
+      // The tiles are looked up once per band of 64 rows.
+      if (Y / TileSize != Band) {
+        Band = Y / TileSize;
+        Bases.resize(Spans.size());
+        for (std::size_t K = 0; K < Spans.size(); ++K) Bases[K] = Bitmap->TileRow(Spans[K].TileX, Band * TileSize);
+      }
       const int NextY = J + 1 < Scr.Height() ? View.YScr2Bmp(Scr.Top + J + 1) : -1;
       const bool Prefetch = NextY > Y && NextY < Bitmap->Height();
-      for (const TSpan& S : Spans) {
-        const TIEPixel* Tile = Bitmap->TileRow(S.TileX, Y);
+      const bool NextInBand = NextY / TileSize == Band;
+      const std::size_t RowAt = std::size_t(Y % TileSize) * TileSize;
+      for (std::size_t K = 0; K < Spans.size(); ++K) {
+        const TSpan& S = Spans[K];
+        const TIEPixel* Tile = Bases[K] + RowAt;
         if (Prefetch) {
-          const TIEPixel* Next = Bitmap->TileRow(S.TileX, NextY);
+          const TIEPixel* Next = NextInBand ? Bases[K] + std::size_t(NextY % TileSize) * TileSize
+                                            : Bitmap->TileRow(S.TileX, NextY);
           for (int P = 0; P < TileSize; P += 16) __builtin_prefetch(Next + P);
         }
-        for (int I = S.From; I < S.To; ++I) Line[I] = Tile[Column[std::size_t(I)] % TileSize];
+        for (int I = S.From; I < S.To; ++I) Line[I] = Tile[unsigned(Column[std::size_t(I)]) % TileSize];
       }
     } else {
       Source.resize(std::size_t(X1 - X0));
