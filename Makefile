@@ -29,7 +29,7 @@ sanitize: deps
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
-	@$(BUILD)/bench/brisvane_bench
+	@$(BUILD)/bench/brisvane_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 
 install: build
 	@cmake --install $(BUILD)

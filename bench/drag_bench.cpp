@@ -1,6 +1,6 @@
 // A free-hand drag: the cost of one mouse-move event of 10 device pixels with the repaint of what
 // it damaged, at 100 % and 800 %.
-#include <vector>
+#include <functional>
 
 #include "figures.h"
 #include "rig.h"
@@ -9,7 +9,7 @@ namespace bench {
 namespace {
 
 // A zigzag of 10-pixel moves (8 across, 6 up or down) inside the view; a stroke of 100 moves,
-// then the button goes up and the next stroke starts where this one did.
+// then the button goes up and the next stroke starts where this one did, untimed.
 constexpr int MovesPerStroke = 100;
 
 TPoint PathPoint(int K) {
@@ -17,39 +17,47 @@ TPoint PathPoint(int K) {
   return {30 + 8 * K, 100 + 6 * (Phase < 20 ? Phase : 40 - Phase)};
 }
 
-void Drag(benchmark::State& State, QWidget* To) {
-  Press(To, PathPoint(0));
-  PaintPending();
-  int K = 0;
-  for (auto _ : State) {
-    Move(To, PathPoint(++K));
+class TDrag {
+ public:
+  explicit TDrag(QWidget* To) : FTo(To) { Restart(); }
+  ~TDrag() {
+    Release(FTo, PathPoint(FK));
     PaintPending();
-    if (K == MovesPerStroke) {
-      State.PauseTiming();
-      Release(To, PathPoint(K));
-      PaintPending();
-      K = 0;
-      Press(To, PathPoint(0));
-      PaintPending();
-      State.ResumeTiming();
-    }
   }
-  Release(To, PathPoint(K));
-  PaintPending();
-}
+  double operator()() {
+    const double Seconds = Timed([&] {
+      Move(FTo, PathPoint(++FK));
+      PaintPending();
+    });
+    if (FK == MovesPerStroke) {
+      Release(FTo, PathPoint(FK));
+      PaintPending();
+      Restart();
+    }
+    return Seconds;
+  }
 
-void DragOurs(benchmark::State& State, double Zoom) {
+ private:
+  void Restart() {
+    FK = 0;
+    Press(FTo, PathPoint(0));
+    PaintPending();
+  }
+  QWidget* FTo;
+  int FK = 0;
+};
+
+void DragFigure(benchmark::State& State, double Zoom) {
   TProgram Program;
   Program.View()->SetZoom(Zoom);
   PaintPending();
   Program.Mark();
-  Drag(State, Program.View());
-  Program.CheckPainted(State);
-}
-
-void DragPeer(benchmark::State& State, double Zoom) {
   TPeer Peer(ProgramViewSize(), Zoom);
-  Drag(State, &Peer);
+  {
+    TDrag Ours(Program.View()), OnPeer(&Peer);
+    RunPaired(State, std::ref(Ours), std::ref(OnPeer));
+  }
+  Program.CheckPainted(State);
 }
 
 }  // namespace
@@ -57,11 +65,9 @@ void DragPeer(benchmark::State& State, double Zoom) {
 void RegisterDragBenchmarks() {
   using benchmark::RegisterBenchmark;
   Figure("F3a", "3 drag, one 10 px move event, 100 %");
-  Row(RegisterBenchmark("F3a/ours", DragOurs, 100.0));
-  Row(RegisterBenchmark("F3a/peer", DragPeer, 100.0));
+  Row(RegisterBenchmark("F3a/paired", DragFigure, 100.0));
   Figure("F3b", "3 drag, one 10 px move event, 800 %");
-  Row(RegisterBenchmark("F3b/ours", DragOurs, 800.0));
-  Row(RegisterBenchmark("F3b/peer", DragPeer, 800.0));
+  Row(RegisterBenchmark("F3b/paired", DragFigure, 800.0));
 }
 
 }  // namespace bench

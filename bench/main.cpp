@@ -37,6 +37,23 @@ benchmark::internal::Benchmark* Row(benchmark::internal::Benchmark* B) {
   return B;
 }
 
+void RunPaired(benchmark::State& State, const TStep& Ours, const TStep& Peer, const TStep& Floor) {
+  double Sum[3] = {0, 0, 0};
+  const TStep* Sides[3] = {&Ours, &Peer, &Floor};
+  bool Forward = true;
+  for (auto _ : State) {
+    for (int I = 0; I < 3; ++I) {
+      const int Side = Forward ? I : 2 - I;
+      if (*Sides[Side]) Sum[Side] += (*Sides[Side])();
+    }
+    Forward = !Forward;
+  }
+  const double N = double(std::max<benchmark::IterationCount>(1, State.iterations()));
+  const char* Names[3] = {"ours", "peer", "floor"};
+  for (int I = 0; I < 3; ++I)
+    if (*Sides[I]) State.counters[Names[I]] = Sum[I] / N;
+}
+
 namespace {
 
 // A row's value: seconds per iteration, or bytes where the row measures memory.
@@ -63,6 +80,15 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       // With repetitions, the median stands for the row.
       const bool Single = R.run_type == Run::RT_Iteration && R.repetitions <= 1;
       if (!Single && R.aggregate_name != "median") continue;
+      const std::string Name = R.run_name.function_name;
+      if (Name.size() > 7 && Name.compare(Name.size() - 7, 7, "/paired") == 0) {
+        const std::string Key = Name.substr(0, Name.size() - 7);
+        for (const char* Side : {"ours", "peer", "floor"}) {
+          const auto It = R.counters.find(Side);
+          if (It != R.counters.end()) FRows[Key + "/" + Side] = {It->second.value, false, Side[0] == 'o' ? R.report_label : ""};
+        }
+        continue;
+      }
       TValue V;
       const auto Bytes = R.counters.find("bytes");
       if (Bytes != R.counters.end()) {

@@ -54,23 +54,28 @@ std::vector<std::string> WindowSize() {
   return {std::to_string(Window->width()), std::to_string(Window->height())};
 }
 
-void Run(benchmark::State& State, const std::string& Path, const std::vector<std::string>& Arguments, bool Memory) {
-  std::size_t Peak = 0;
+// Memory rows: one process, its peak resident size as the row's value.
+void Peak(benchmark::State& State, const std::string& Path, const std::vector<std::string>& Arguments) {
+  std::size_t Bytes = 0;
   try {
-    for (auto _ : State) Peak = Spawn(Path, Arguments);
+    for (auto _ : State) Bytes = Spawn(Path, Arguments);
   } catch (const std::exception& E) {
     State.SkipWithError(E.what());
     return;
   }
-  if (Memory) State.counters["bytes"] = double(Peak);
+  State.counters["bytes"] = double(Bytes);
 }
 
-void StartOurs(benchmark::State& State, bool Memory) { Run(State, Beside("brisvane_probe"), {}, Memory); }
-void StartPeer(benchmark::State& State, bool Memory) {
-  Run(State, Beside("brisvane_peer_probe"), WindowSize(), Memory);
-}
-void WorkOurs(benchmark::State& State) {
-  Run(State, Beside("brisvane_probe"), {"work", Smoke ? "20" : "1000", Smoke ? "2" : "100"}, true);
+// Spawn to exit, ours and the peer in turn.
+void StartUp(benchmark::State& State) {
+  const std::string Ours = Beside("brisvane_probe"), Peer = Beside("brisvane_peer_probe");
+  const std::vector<std::string> Size = WindowSize();
+  try {
+    RunPaired(State, [&] { return Timed([&] { Spawn(Ours, {}); }); },
+              [&] { return Timed([&] { Spawn(Peer, Size); }); });
+  } catch (const std::exception& E) {
+    State.SkipWithError(E.what());
+  }
 }
 
 }  // namespace
@@ -79,15 +84,19 @@ void RegisterProcessBenchmarks() {
   using benchmark::RegisterBenchmark;
   Figure("F5", "5 start-up to first frame");
   // A spawn takes tens of milliseconds: a longer run gets enough of them.
-  for (auto* B : {RegisterBenchmark("F5/ours", StartOurs, false), RegisterBenchmark("F5/peer", StartPeer, false)})
-    Smoke ? Row(B) : Row(B)->MinTime(2.0);
+  auto* Start = Row(RegisterBenchmark("F5/paired", StartUp));
+  if (!Smoke) Start->MinTime(2.0);
   // Memory rows show bytes, not time.
+  const std::string Probe = Beside("brisvane_probe"), PeerProbe = Beside("brisvane_peer_probe");
   Figure("F7a", "7 peak RSS after start-up");
-  RegisterBenchmark("F7a/ours", StartOurs, true)->Iterations(1)->UseRealTime();
-  RegisterBenchmark("F7a/peer", StartPeer, true)->Iterations(1)->UseRealTime();
+  RegisterBenchmark("F7a/ours", Peak, Probe, std::vector<std::string>{})->Iterations(1)->UseRealTime();
+  RegisterBenchmark("F7a/peer", Peak, PeerProbe, WindowSize())->Iterations(1)->UseRealTime();
   Figure("F7b", Smoke ? "7 peak RSS after 20 strokes + 2 circles" : "7 peak RSS after 1,000 strokes + 100 circles");
-  RegisterBenchmark("F7b/ours", WorkOurs)->Iterations(1)->UseRealTime();
-  RegisterBenchmark("F7b/peer", StartPeer, true)->Iterations(1)->UseRealTime();
+  RegisterBenchmark("F7b/ours", Peak, Probe,
+                    std::vector<std::string>{"work", Smoke ? "20" : "1000", Smoke ? "2" : "100"})
+      ->Iterations(1)
+      ->UseRealTime();
+  RegisterBenchmark("F7b/peer", Peak, PeerProbe, WindowSize())->Iterations(1)->UseRealTime();
 }
 
 }  // namespace bench
