@@ -46,7 +46,7 @@ soak: build
 	  $(BUILD)/tests/random_actions_tests
 
 bench: build
-	@$(BUILD)/bench/brisvane_bench --benchmark_counters_tabular=true
+	@$(BUILD)/bench/brisvane_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 
 install: build
 	@cmake --install $(BUILD)

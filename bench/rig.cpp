@@ -1,77 +1,149 @@
 #include "rig.h"
 
-#include <cstring>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+
+#include "vcl/application.h"
+#include "vcl/input.h"
 
 namespace bench {
 
-TBenchView::TBenchView(double Zoom) : FScreen(ViewWidth, ViewHeight, QImage::Format_RGB32) {
-  resize(ViewWidth, ViewHeight);
-  SetViewSize(ViewWidth, ViewHeight);  // hidden, so no resize event will say so
-  BrushTool->BrushShape = iecsDefault;
-  BrushTool->BrushSize = BrushSize;
-  BrushTool->BrushColor = BrushColor;
-  BrushTool->BrushFill = iebfSpray;
-  BrushTool->SprayDensity = SprayDensity;
-  BrushTool->SprayGenerator.Seed(Seed);
-  Proc->AutoUndo = false;
-  Bitmap().Allocate(ImageWidth, ImageHeight, ie24RGB, -1, 255);
-  Bitmap().Fill(FillValue);
-  SetZoom(Zoom);
-  FDirty = QRegion();
+void StartToolkit(const char* ConfigFile) {
+  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + ConfigFile);
+  Application->Initialize();
 }
 
-// In place of update(): a hidden widget drops those, and a shown one would need the event loop.
-// A region costs what the widget's own dirty region costs when update() adds to it.
-void TBenchView::Repaint(const TRect& Scr) {
-  if (!Scr.IsEmpty()) FDirty += QRect(Scr.Left, Scr.Top, Scr.Width(), Scr.Height());
+namespace {
+class TPaintCounter : public QObject {
+ public:
+  TPaintCounter(QObject* Parent, int& Count) : QObject(Parent), FCount(Count) {}
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) ++FCount;
+    return false;
+  }
+
+ private:
+  int& FCount;
+};
+}  // namespace
+
+void Key(QWidget* To, int Key, Qt::KeyboardModifiers Keys) {
+  QTest::keyClick(To, Qt::Key(Key), Keys);
+  PaintPending();
 }
 
-void TBenchView::Paint() {
-  for (const QRect& R : std::as_const(FDirty)) RenderTo({R.left(), R.top(), R.right() + 1, R.bottom() + 1}, FScreen);
-  FDirty = QRegion();
+TProgram::TProgram(int Width, int Height) {
+  TInputState::Clear();
+  Application->CreateForm(Form5);
+  FForm = Form5;
+  if (Width != ImageWidth || Height != ImageHeight) {
+    TIEBitmap& Image = Bitmap();
+    Image.Allocate(Width, Height, ie24RGB, -1, 255);
+    Image.Fill(FillValue);
+    FForm->Iv->Update();
+  }
+  FForm->Iv->BrushTool->OnStartPainting = [this](int X, int Y) { Stamps.push_back({X, Y}); };
+  FCounter = new TPaintCounter(FForm->Iv, FPaints);
+  FForm->Iv->installEventFilter(FCounter);
+  FForm->show();
+  (void)QTest::qWaitForWindowExposed(FForm);
+  QCoreApplication::processEvents();
+  PaintPending();
 }
 
-void TBenchView::MakeTilesDistinct() {
-  for (int Y = 0; Y < ImageHeight; Y += TileSize)
-    for (int X = 0; X < ImageWidth; X += TileSize) Bitmap().SetPixel(X, Y, 0);
-  FDirty = QRegion();
+TProgram::~TProgram() {
+  delete FForm;
+  Form5 = nullptr;
+  TInputState::Clear();
 }
 
-TQtPeer::TQtPeer(double Zoom)
-    : Image(ImageWidth, ImageHeight, QImage::Format_RGB32),
-      UndoImage(ImageWidth, ImageHeight, QImage::Format_RGB32),
-      FScale(Zoom / 100.0),
-      FScreen(ViewWidth, ViewHeight, QImage::Format_RGB32) {
-  Image.fill(FillPixel());
-  UndoImage.fill(FillPixel());
+void TProgram::CheckPainted(benchmark::State& State) const {
+  if (FPaints == FMarked) State.SkipWithError("the view never painted");
 }
 
-void TQtPeer::Dab(int X, int Y) {
+void TProgram::MakeTilesDistinct() {
+  TIEBitmap& Image = Bitmap();
+  for (int Y = 0; Y < Image.Height(); Y += TileSize)
+    for (int X = 0; X < Image.Width(); X += TileSize) Image.SetPixel(X, Y, ColorOf(0x101010));
+  PaintPending();
+}
+
+QSize ProgramViewSize() {
+  static const QSize Size = TProgram().View()->size();
+  return Size;
+}
+
+TPeer::TPeer(QSize ViewSize, double Zoom) : Image(ImageWidth, ImageHeight, QImage::Format_RGB32), FScale(Zoom / 100) {
+  Image.fill(QColor(0x05, 0x39, 0x59));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_StaticContents);
+  resize(ViewSize);
+  show();
+  (void)QTest::qWaitForWindowExposed(this);
+  QCoreApplication::processEvents();
+  PaintPending();
+}
+
+QRect TPeer::ToView(QRectF ImageArea) const {
+  const QRectF Scaled(ImageArea.left() * FScale, ImageArea.top() * FScale, ImageArea.width() * FScale,
+                      ImageArea.height() * FScale);
+  return Scaled.toAlignedRect();
+}
+
+void TPeer::Stamp(TPoint At) {
   QPainter P(&Image);
   P.setPen(Qt::NoPen);
-  P.setBrush(QColor(QRgb(BrushPixel())));
-  P.drawEllipse(QPointF(X + 0.5, Y + 0.5), BrushSize / 2.0, BrushSize / 2.0);
+  P.setBrush(Qt::white);
+  const QRectF Dab(At.X + 0.5 - BrushSize / 2.0, At.Y + 0.5 - BrushSize / 2.0, BrushSize, BrushSize);
+  P.drawEllipse(Dab);
+  update(ToView(Dab.adjusted(-1, -1, 1, 1)));
 }
 
-void TQtPeer::Dabs(const std::vector<TPoint>& At) {
+void TPeer::paintEvent(QPaintEvent* Event) {
+  QPainter P(this);
+  const QRect Dirty = Event->rect();
+  const QRect Shown = ToView(QRectF(Image.rect()));
+  if (!Shown.contains(Dirty)) P.fillRect(Dirty, QColor(37, 37, 37));
+  if (FScale == 1) {
+    P.drawImage(Dirty, Image, Dirty);
+  } else {
+    // The image pixels under the dirty rectangle, drawn scaled onto it.
+    const QRectF Source(Dirty.left() / FScale, Dirty.top() / FScale, Dirty.width() / FScale,
+                        Dirty.height() / FScale);
+    P.drawImage(QRectF(Dirty), Image, Source);
+  }
+}
+
+// Scribble's drawing: a round-capped line from the last point, and an update of its rectangle
+// padded by the pen's width.
+void TPeer::mousePressEvent(QMouseEvent* Event) {
+  if (Event->button() != Qt::LeftButton) return;
+  FLast = Event->position() / FScale;
+  FScribbling = true;
+}
+
+void TPeer::mouseMoveEvent(QMouseEvent* Event) {
+  if ((Event->buttons() & Qt::LeftButton) && FScribbling) DrawLineTo(Event->position() / FScale);
+}
+
+void TPeer::mouseReleaseEvent(QMouseEvent* Event) {
+  if (Event->button() != Qt::LeftButton || !FScribbling) return;
+  DrawLineTo(Event->position() / FScale);
+  FScribbling = false;
+}
+
+void TPeer::DrawLineTo(QPointF End) {
   QPainter P(&Image);
-  P.setPen(Qt::NoPen);
-  P.setBrush(QColor(QRgb(BrushPixel())));
-  for (const TPoint& D : At) P.drawEllipse(QPointF(D.X + 0.5, D.Y + 0.5), BrushSize / 2.0, BrushSize / 2.0);
-}
-
-void TQtPeer::RepaintView() {
-  QPainter P(&FScreen);
-  if (ImageWidth * FScale < ViewWidth || ImageHeight * FScale < ViewHeight) P.fillRect(FScreen.rect(), Qt::black);
-  P.scale(FScale, FScale);
-  P.drawImage(0, 0, Image);
-}
-
-TFloor::TFloor(double Zoom)
-    : Image(std::size_t(ImageWidth) * ImageHeight, FillPixel()),
-      Screen(std::size_t(ViewWidth) * ViewHeight),
-      FScale(Zoom / 100.0) {
-  Log.reserve(1 << 16);
+  P.setPen(QPen(Qt::white, BrushSize, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  P.drawLine(FLast, End);
+  const int Pad = BrushSize / 2 + 2;
+  update(ToView(QRectF(FLast, End).normalized().adjusted(-Pad, -Pad, Pad, Pad)));
+  FLast = End;
 }
 
 }  // namespace bench

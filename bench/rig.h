@@ -1,141 +1,84 @@
-// What the benchmarks share: the program's image and brush as it sets them up, the view with its
-// paint done on demand, the naive QPainter program we compare against, and the least-work floor.
+// What the benchmarks share: the program's real form driven with real Qt events and painted
+// through the toolkit's own paint path, and the straightforward Qt paint program it is put beside.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QImage>
-#include <QPainter>
-#include <QRegion>
+#include <QWidget>
 #include <cstdint>
 #include <vector>
 
-#include "imageview/dab.h"
-#include "imageview/imageenview.h"
+#include "Unit5.h"
+#include "events.h"
 
 namespace bench {
 
-// Bytes allocated through operator new and not yet freed.
-long long LiveHeapBytes();
-
-constexpr int ImageWidth = 1920;
+constexpr int ImageWidth = 1920;  // the image FormCreate allocates
 constexpr int ImageHeight = 1080;
-constexpr int ViewWidth = 1065;  // the program's view, in device pixels
-constexpr int ViewHeight = 590;
-constexpr double FillValue = 5847301.0;  // the colour a new image is filled with
-constexpr TColor BrushColor = 0xFFFFFF;
+constexpr double FillValue = 5847301.0;  // the colour FormCreate fills it with
 constexpr int BrushSize = 3;
-constexpr double SprayDensity = 0.25;
-constexpr std::uint64_t Seed = 1;
+constexpr std::size_t ImageBytes = std::size_t(ImageWidth) * ImageHeight * 4;
 
-constexpr TIEPixel FillPixel() { return PixelOf(TColor(std::uint32_t(FillValue) & 0xFFFFFF)); }
-constexpr TIEPixel BrushPixel() { return PixelOf(BrushColor); }
+// Starts the toolkit as the program does, offscreen, on a screen large enough for the window.
+void StartToolkit(const char* ConfigFile);
 
-// The view as the program sets it up, hidden. Damage collects in a region as update() calls
-// would, and Paint() does the paint event's work: render each rectangle of it.
-class TBenchView : public TImageEnView {
+void Key(QWidget* To, int Key, Qt::KeyboardModifiers Keys);
+
+// The program's main form at its start-up state, created as the program creates it and shown.
+class TProgram {
  public:
-  explicit TBenchView(double Zoom = 100);
-  void Paint();
-  // Writes one pixel in every tile, so no two tiles share memory, as in an image worked on a while.
+  // A bitmap of another size is allocated after FormCreate, the way FormCreate allocates its own.
+  explicit TProgram(int Width = ImageWidth, int Height = ImageHeight);
+  ~TProgram();
+  TProgram(const TProgram&) = delete;
+  TProgram& operator=(const TProgram&) = delete;
+
+  TImageEnView* View() const { return FForm->Iv; }
+  TIEBitmap& Bitmap() const { return *FForm->Iv->GetLayer(0)->Bitmap; }
+  // Writes one pixel in every tile, so that no two tiles share memory, as in an image worked on a
+  // while; a fresh image is a single shared tile, which would make every read a cache hit.
   void MakeTilesDistinct();
-  TIEBitmap& Bitmap() { return *CurrentBitmap(); }
+  int Paints() const { return FPaints; }
+  // Marks the row failed unless the view painted since Mark(): a row that never reached the
+  // paint would time nothing worth having.
+  void Mark() { FMarked = FPaints; }
+  void CheckPainted(benchmark::State& State) const;
+  // Stamps the last click made: the points the form's circle passed to StartPainting.
+  std::vector<TPoint> Stamps;
+
+ private:
+  TForm5* FForm = nullptr;
+  int FPaints = 0;
+  int FMarked = 0;
+  QObject* FCounter = nullptr;
+};
+
+// The size of the program's view, in logical pixels, as its layout makes it.
+QSize ProgramViewSize();
+
+// The straightforward Qt paint program: one RGB32 QImage, QPainter strokes on it, update() of
+// the rectangle each one touched, and a paint event that draws that region of the image, scaled
+// by the zoom. Its mouse handlers are the Scribble example's.
+class TPeer : public QWidget {
+ public:
+  explicit TPeer(QSize ViewSize, double Zoom = 100);
+  // One stamp: a filled ellipse of the brush's size in its own painter, and its rectangle's update.
+  void Stamp(TPoint At);
+  QImage Image;
 
  protected:
-  void Repaint(const TRect& Scr) override;
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
 
  private:
-  QRegion FDirty;
-  QImage FScreen;
-};
-
-// The naive program: one QImage, QPainter dabs, and every repaint draws the whole view.
-class TQtPeer {
- public:
-  explicit TQtPeer(double Zoom = 100);
-  // A one-dab stroke: its own painter, as each stroke would have.
-  void Dab(int X, int Y);
-  // A stroke of many dabs under one painter.
-  void Dabs(const std::vector<TPoint>& At);
-  void RepaintView();
-
-  QImage Image;
-  QImage UndoImage;  // kept allocated: taking an entry is one whole-image copy into it
-
- private:
+  void DrawLineTo(QPointF End);
+  QRect ToView(QRectF ImageArea) const;
   double FScale;
-  QImage FScreen;
+  QPointF FLast;
+  bool FScribbling = false;
 };
-
-// The least work: a flat image and a flat screen, each pixel the operation changes written once
-// to both, and, when undo is asked for, the old value of each kept in a log.
-class TFloor {
- public:
-  explicit TFloor(double Zoom = 100);
-  void Plot(int X, int Y, TIEPixel Pixel) {
-    const std::size_t At = std::size_t(Y) * ImageWidth + std::size_t(X);
-    if (Logging) Log.push_back({At, Image[At]});
-    Image[At] = Pixel;
-    Show(X, Y, Pixel);
-  }
-  // Swaps every logged pixel with its saved value: undo, and again redo.
-  void SwapLogged() {
-    for (auto& [At, Old] : Log) {
-      std::swap(Image[At], Old);
-      Show(int(At % ImageWidth), int(At / ImageWidth), Image[At]);
-    }
-  }
-
-  struct TEntry {
-    std::size_t At;
-    TIEPixel Old;
-  };
-  std::vector<TIEPixel> Image;
-  std::vector<TIEPixel> Screen;
-  std::vector<TEntry> Log;
-  bool Logging = false;
-  TIESprayGenerator Random{Seed};
-  const TIEDisc Disc{BrushSize};
-
- private:
-  void Show(int X, int Y, TIEPixel Pixel) {
-    const int SX = int(X * FScale), SY = int(Y * FScale);
-    if (SX < ViewWidth && SY < ViewHeight) Screen[std::size_t(SY) * ViewWidth + std::size_t(SX)] = Pixel;
-  }
-  double FScale;
-};
-
-// One spray dab of the program's brush, plotted into the floor.
-inline void FloorDab(TFloor& Floor, int X, int Y) {
-  PaintDab(X, Y, Floor.Disc, iebfSpray, SprayDensity, Floor.Random, {0, 0, ImageWidth, ImageHeight},
-           [&](int PX, int PY) { Floor.Plot(PX, PY, BrushPixel()); });
-}
-
-// The program's dotted circle: a stamp on every third step of the midpoint walk of one octant,
-// mirrored to all eight. Returns how many stamps it made.
-template <class TStamp>
-int DottedCircle(int CenterX, int CenterY, int Radius, TStamp&& Stamp) {
-  int Stamps = 0;
-  int Counter = 0;
-  const auto Plot = [&](int A, int B) {
-    Counter = (Counter + 1) % 3;
-    if (Counter != 0) return;
-    const TPoint Points[] = {{CenterX + A, CenterY + B}, {CenterX - A, CenterY + B}, {CenterX + A, CenterY - B},
-                             {CenterX - A, CenterY - B}, {CenterX + B, CenterY + A}, {CenterX - B, CenterY + A},
-                             {CenterX + B, CenterY - A}, {CenterX - B, CenterY - A}};
-    for (const TPoint& P : Points) Stamps += Stamp(P.X, P.Y) ? 1 : 0;
-  };
-  std::int64_t X = 0, Y = Radius, D = 3 - 2 * std::int64_t(Radius);
-  while (Y > X) {
-    Plot(int(X), int(Y));
-    if (D < 0) {
-      D += 4 * X + 6;
-    } else {
-      D += 4 * (X - Y) + 10;
-      --Y;
-    }
-    ++X;
-  }
-  if (Y == X) Plot(int(X), int(Y));
-  return Stamps;
-}
 
 }  // namespace bench

@@ -12,16 +12,15 @@ TIEBitmap::TIEBitmap() : Canvas(&FCanvas), FCanvas(*this) {}
 
 void TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat, double FillValue,
                          int AlphaValue) {
-  FWidth = std::max(0, ImageWidth);
-  FHeight = std::max(0, ImageHeight);
+  SetSize(std::max(0, ImageWidth), std::max(0, ImageHeight));
   FPixelFormat = ImagePixelFormat;
   FAlphaValue = AlphaValue;
-  FTilesAcross = (FWidth + TileSize - 1) / TileSize;
-  FTilesDown = (FHeight + TileSize - 1) / TileSize;
   // One black tile shared by all: allocating costs memory only where the image is later drawn on.
   auto Black = std::make_shared<TIETile>();
-  Black->Pixels.fill(0);
-  FTiles.assign(std::size_t(FTilesAcross) * FTilesDown, Black);
+  Black->Pixels.fill(PixelOf(TColor(0)));
+  auto Block = std::make_shared<TIETileBlock>();
+  Block->Tiles.fill(Black);
+  FBlocks.assign(FBlocks.size(), Block);
   if (FillValue >= 0)
     Fill(FillValue);
   else
@@ -32,7 +31,9 @@ void TIEBitmap::Fill(double Value) {
   const long long Truncated = std::isfinite(Value) ? static_cast<long long>(std::clamp(Value, -1e18, 1e18)) : 0;
   auto Tile = std::make_shared<TIETile>();
   Tile->Pixels.fill(PixelOf(TColor(std::uint32_t(Truncated) & 0xFFFFFF)));
-  std::fill(FTiles.begin(), FTiles.end(), Tile);
+  auto Block = std::make_shared<TIETileBlock>();
+  Block->Tiles.fill(Tile);
+  std::fill(FBlocks.begin(), FBlocks.end(), Block);
   Changed(Bounds());
 }
 
@@ -49,52 +50,74 @@ void TIEBitmap::SetPixel(int X, int Y, TColor Color) {
 }
 
 void TIEBitmap::ReadRow(int Y, int X0, int X1, TIEPixel* Out) const {
-  const std::size_t RowInTile = std::size_t(Y % TileSize) * TileSize;
-  const std::size_t TileRow = std::size_t(Y / TileSize) * FTilesAcross;
-  for (int X = X0; X < X1;) {
-    const int TileX = X / TileSize;
-    const int End = std::min(X1, (TileX + 1) * TileSize);
-    const TIEPixel* Src = FTiles[TileRow + TileX]->Pixels.data() + RowInTile + (X % TileSize);
-    std::memcpy(Out, Src, std::size_t(End - X) * sizeof(TIEPixel));
+  // Everything here is inside the bitmap, so unsigned: a repaint calls this for every row.
+  const std::size_t TileY = std::size_t(Y) / TileSize;
+  const std::size_t RowInTile = std::size_t(Y) % TileSize * TileSize;
+  const auto* BlockRow = FBlocks.data() + TileY / BlockTiles * std::size_t(FBlocksAcross);
+  const std::size_t InBlock = TileY % BlockTiles * BlockTiles;
+  for (std::size_t X = std::size_t(X0); X < std::size_t(X1);) {
+    const std::size_t TileX = X / TileSize;
+    const std::size_t End = std::min(std::size_t(X1), (TileX + 1) * TileSize);
+    const TIEPixel* Src =
+        BlockRow[TileX / BlockTiles]->Tiles[InBlock + TileX % BlockTiles]->Pixels.data() + RowInTile + X % TileSize;
+    if (End - X == TileSize) {
+      // A whole tile row: a fixed-length loop the compiler turns into wide moves, not a call.
+      for (std::size_t I = 0; I < TileSize; ++I) Out[I] = Src[I];
+    } else {
+      std::memcpy(Out, Src, (End - X) * sizeof(TIEPixel));
+    }
     Out += End - X;
     X = End;
   }
 }
 
 TIETile& TIEBitmap::MutableTile(int TileX, int TileY) {
-  auto& Tile = FTiles[std::size_t(TileY) * FTilesAcross + std::size_t(TileX)];
+  auto& Block =
+      FBlocks[std::size_t(TileY / BlockTiles) * std::size_t(FBlocksAcross) + std::size_t(TileX / BlockTiles)];
+  // A block shared with a snapshot is copied first; its tiles are then shared, and copied below.
+  if (Block.use_count() > 1) Block = std::make_shared<TIETileBlock>(*Block);
+  auto& Tile = Block->Tiles[std::size_t(TileY % BlockTiles) * BlockTiles + std::size_t(TileX % BlockTiles)];
   if (Tile.use_count() > 1) Tile = std::make_shared<TIETile>(*Tile);
   return *Tile;
+}
+
+void TIEBitmap::SetSize(int Width, int Height) {
+  FWidth = Width;
+  FHeight = Height;
+  FTilesAcross = (FWidth + TileSize - 1) / TileSize;
+  FTilesDown = (FHeight + TileSize - 1) / TileSize;
+  FBlocksAcross = (FTilesAcross + BlockTiles - 1) / BlockTiles;
+  FBlocks.resize(std::size_t(FBlocksAcross) * std::size_t((FTilesDown + BlockTiles - 1) / BlockTiles));
 }
 
 TIEBitmapSnapshot TIEBitmap::Snapshot() const {
   TIEBitmapSnapshot S;
   S.FWidth = FWidth;
   S.FHeight = FHeight;
-  S.FTiles = FTiles;
+  S.FBlocks = FBlocks;
   return S;
-}
-
-TRect TIEBitmap::TileRect(std::size_t Index) const {
-  const int X = int(Index % std::size_t(FTilesAcross)) * TileSize;
-  const int Y = int(Index / std::size_t(FTilesAcross)) * TileSize;
-  return TRect(X, Y, X + TileSize, Y + TileSize).Intersected(Bounds());
 }
 
 TRect TIEBitmap::Restore(const TIEBitmapSnapshot& From) {
   TRect Area;
   if (From.FWidth != FWidth || From.FHeight != FHeight) {
     Area = Bounds().United({0, 0, From.FWidth, From.FHeight});
-    FWidth = From.FWidth;
-    FHeight = From.FHeight;
-    FTilesAcross = (FWidth + TileSize - 1) / TileSize;
-    FTilesDown = (FHeight + TileSize - 1) / TileSize;
+    SetSize(From.FWidth, From.FHeight);
   } else {
-    // Tiles never written since the snapshot are the same objects: only the others need a repaint.
-    for (std::size_t I = 0; I < FTiles.size(); ++I)
-      if (FTiles[I] != From.FTiles[I]) Area = Area.United(TileRect(I));
+    // Blocks and tiles never written since the snapshot are the same objects: only the others
+    // need a repaint.
+    for (std::size_t B = 0; B < FBlocks.size(); ++B) {
+      if (FBlocks[B] == From.FBlocks[B]) continue;
+      const int BX = int(B % std::size_t(FBlocksAcross)) * BlockTiles;
+      const int BY = int(B / std::size_t(FBlocksAcross)) * BlockTiles;
+      for (int I = 0; I < BlockTiles * BlockTiles; ++I)
+        if (FBlocks[B]->Tiles[std::size_t(I)] != From.FBlocks[B]->Tiles[std::size_t(I)]) {
+          const int X = (BX + I % BlockTiles) * TileSize, Y = (BY + I / BlockTiles) * TileSize;
+          Area = Area.United(TRect(X, Y, X + TileSize, Y + TileSize).Intersected(Bounds()));
+        }
+    }
   }
-  FTiles = From.FTiles;
+  FBlocks = From.FBlocks;
   Changed(Area);
   return Area;
 }

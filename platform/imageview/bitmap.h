@@ -1,5 +1,6 @@
-// The layer bitmap: 24-bit pixels in square tiles shared copy-on-write, so an undo snapshot
-// costs a table of pointers and a write copies only the tiles it touches.
+// The layer bitmap: 24-bit pixels in square tiles shared copy-on-write, and the tiles in square
+// blocks shared the same way, so an undo snapshot costs one pointer per block (a 7680 x 4320
+// image has 135) and a write copies only the blocks and tiles it touches.
 #pragma once
 
 #include <array>
@@ -12,10 +13,13 @@
 
 class TIEBitmap;
 
-// Pixels are held as 0x00RRGGBB, the order the screen wants them in.
+// Pixels are held as 0xFFRRGGBB, exactly what an opaque 32-bit screen image holds, so a repaint
+// copies them as they are: a clear top byte shows as a hole in a window with an alpha channel.
 using TIEPixel = std::uint32_t;
 
-constexpr TIEPixel PixelOf(TColor C) { return TIEPixel(C.R()) << 16 | TIEPixel(C.G()) << 8 | TIEPixel(C.B()); }
+constexpr TIEPixel PixelOf(TColor C) {
+  return 0xFF000000u | TIEPixel(C.R()) << 16 | TIEPixel(C.G()) << 8 | TIEPixel(C.B());
+}
 constexpr TColor ColorOf(TIEPixel P) { return TColor::FromRGB(int(P >> 16) & 0xFF, int(P >> 8) & 0xFF, int(P) & 0xFF); }
 
 // Drawing on a bitmap, pixel by pixel.
@@ -35,13 +39,20 @@ struct TIETile {
   std::array<TIEPixel, TileSize * TileSize> Pixels;
 };
 
+// Tiles in a block, across and down.
+constexpr int BlockTiles = 8;
+
+struct TIETileBlock {
+  std::array<std::shared_ptr<TIETile>, BlockTiles * BlockTiles> Tiles;
+};
+
 // The image as it was when taken; restoring it puts back exactly those pixels.
 class TIEBitmapSnapshot {
  private:
   friend class TIEBitmap;
   int FWidth = 0;
   int FHeight = 0;
-  std::vector<std::shared_ptr<TIETile>> FTiles;
+  std::vector<std::shared_ptr<TIETileBlock>> FBlocks;
 };
 
 class TIEBitmap {
@@ -67,6 +78,10 @@ class TIEBitmap {
   TIEPixel PixelAt(int X, int Y) const;
   // Copies pixels [X0, X1) of row Y, which must lie inside the bitmap.
   void ReadRow(int Y, int X0, int X1, TIEPixel* Out) const;
+  // Row Y's pixels in the tile column TileX: TileSize of them, the last tile's past the edge unused.
+  const TIEPixel* TileRow(int TileX, int Y) const {
+    return Tile(TileX, Y / TileSize)->Pixels.data() + std::size_t(Y % TileSize) * TileSize;
+  }
   // The tile at that tile position, copied first if a snapshot shares it.
   TIETile& MutableTile(int TileX, int TileY);
 
@@ -86,17 +101,20 @@ class TIEBitmap {
   TCanvas* const Canvas;
 
  private:
-  const TIETile& TileAt(int X, int Y) const {
-    return *FTiles[std::size_t(Y / TileSize) * FTilesAcross + std::size_t(X / TileSize)];
+  const TIETile& TileAt(int X, int Y) const { return *Tile(X / TileSize, Y / TileSize); }
+  const std::shared_ptr<TIETile>& Tile(int TileX, int TileY) const {
+    return FBlocks[std::size_t(TileY / BlockTiles) * std::size_t(FBlocksAcross) + std::size_t(TileX / BlockTiles)]
+        ->Tiles[std::size_t(TileY % BlockTiles) * BlockTiles + std::size_t(TileX % BlockTiles)];
   }
-  TRect TileRect(std::size_t Index) const;
+  void SetSize(int Width, int Height);
 
   int FWidth = 0;
   int FHeight = 0;
   int FTilesAcross = 0;
   int FTilesDown = 0;
+  int FBlocksAcross = 0;
   TIEPixelFormat FPixelFormat = ie24RGB;
   int FAlphaValue = 255;
-  std::vector<std::shared_ptr<TIETile>> FTiles;
+  std::vector<std::shared_ptr<TIETileBlock>> FBlocks;
   TCanvas FCanvas;
 };

@@ -12,6 +12,17 @@ void TIEDamage::SetBounds(int Width, int Height) {
 void TIEDamage::Add(const TRect& Area) {
   const TRect Inside = Area.Intersected(FBounds);
   if (Inside.IsEmpty()) return;
+  if (!FCoarse && !FExact.empty()) {
+    // Touching pieces, as the dabs of a drag are, repaint as one while they fit in a cell.
+    TRect& Last = FExact.back();
+    const TRect Both = Last.United(Inside);
+    const bool Touch = Inside.Left <= Last.Right && Last.Left <= Inside.Right && Inside.Top <= Last.Bottom &&
+                       Last.Top <= Inside.Bottom;
+    if (Touch && Both.Width() <= Cell && Both.Height() <= Cell) {
+      Last = Both;
+      return;
+    }
+  }
   if (!FCoarse && FExact.size() < ExactLimit) {
     FExact.push_back(Inside);
     return;

@@ -7,17 +7,24 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <cwchar>
+#include <optional>
 #include <vector>
 
 #include "vcl/forms.h"
 #include "vcl/input.h"
 
 namespace {
+// The C library's wide fill picks the widest stores the processor has; pixels are 32 bits wide,
+// as wchar_t is here.
+static_assert(sizeof(wchar_t) == sizeof(TIEPixel));
+void Fill(TIEPixel* Line, int Count, TIEPixel Pixel) {
+  if (Count > 0) std::wmemset(reinterpret_cast<wchar_t*>(Line), static_cast<wchar_t>(Pixel), std::size_t(Count));
+}
+
 // A wheel notch in angleDelta units; finer wheels add up to one.
 constexpr int Notch = 120;
-// The bitmap leaves the top byte clear, and an RGB32 image must hold 0xFF there: a window with
-// an alpha channel (Wayland's, with its drawn frame) shows a clear byte as a hole.
-constexpr TIEPixel Opaque = 0xFF000000u;
 }  // namespace
 
 TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
@@ -58,15 +65,24 @@ void TImageEnView::Repaint(const TRect& Scr) {
   update(QRect(L, T, R - L, B - T));
 }
 
-void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const {
+void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const { RenderTo(Scr, Target, {0, 0}); }
+
+void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
   const TIEViewTransform& View = Transform();
   const TIEBitmap* Bitmap = CurrentBitmap();
-  const TIEPixel Around = PixelOf(FBackground) | Opaque;
+  const TIEPixel Around = PixelOf(FBackground);
   // Which bitmap column each device column shows, worked out once per paint.
-  std::vector<int> Column(std::size_t(Scr.Width()));
+  // Scratch kept from paint to paint: a drag repaints many small rectangles.
+  thread_local std::vector<int> Column;
+  Column.resize(std::size_t(Scr.Width()));
   int First = Scr.Width(), Last = -1;
+  // At 100 % each device column is the next bitmap column, exactly.
+  const bool Unit = View.Zoom() == 100;
+  const int Column0 = View.XScr2Bmp(Scr.Left);
   for (int I = 0; I < Scr.Width(); ++I) {
-    Column[std::size_t(I)] = View.XScr2Bmp(Scr.Left + I);
+    // Columns never go down: past the image's right edge, all the rest are past it too.
+    const bool Beyond = I > 0 && Column[std::size_t(I - 1)] >= Bitmap->Width();
+    Column[std::size_t(I)] = Beyond ? Bitmap->Width() : Unit ? Column0 + I : View.XScr2Bmp(Scr.Left + I);
     if (Column[std::size_t(I)] >= 0 && Column[std::size_t(I)] < Bitmap->Width()) {
       First = std::min(First, I);
       Last = std::max(Last, I);
@@ -74,43 +90,112 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target) const {
   }
   // At 100 % the columns run one to one: rows compose straight into the target.
   const bool OneToOne = Last >= First && Column[std::size_t(Last)] - Column[std::size_t(First)] == Last - First;
-  std::vector<TIEPixel> Source;
+  // The device columns that show each tile column, for picking pixels zoomed out.
+  struct TSpan {
+    int TileX, From, To;
+  };
+  thread_local std::vector<TSpan> Spans;
+  Spans.clear();
+  for (int I = First; I <= Last; ++I) {
+    const int TileX = Column[std::size_t(I)] / TileSize;
+    if (Spans.empty() || Spans.back().TileX != TileX)
+      Spans.push_back({TileX, I, I + 1});
+    else
+      Spans.back().To = I + 1;
+  }
+  thread_local std::vector<TIEPixel> Source;
+  const int Row0 = View.YScr2Bmp(Scr.Top);
+  const TRect Overlay = BrushTool->Stroke().Bounds();
+  const TIEPixel* Previous = nullptr;
+  int PreviousY = -1;
+  bool Below = false;
+  // Zoomed out: each span's tile in the band of 64 bitmap rows the last row lay in.
+  thread_local std::vector<const TIEPixel*> Bases;
+  int Band = -1;
   for (int J = 0; J < Scr.Height(); ++J) {
-    auto* Line = reinterpret_cast<TIEPixel*>(Target.scanLine(J));
-    const int Y = View.YScr2Bmp(Scr.Top + J);
+    auto* Line = reinterpret_cast<TIEPixel*>(Target.scanLine(At.Y + J)) + At.X;
+    // Rows never go up either: once below the image, the rest are too.
+    const int Y = Below ? Bitmap->Height() : Unit ? Row0 + J : View.YScr2Bmp(Scr.Top + J);
+    Below = Y >= Bitmap->Height();
     if (Y < 0 || Y >= Bitmap->Height() || Last < First) {
-      std::fill(Line, Line + Scr.Width(), Around);
+      Fill(Line, Scr.Width(), Around);
+      continue;
+    }
+    // Zoomed in, device rows that show the same bitmap row are copies of the first of them.
+    if (Previous && Y == PreviousY) {
+      std::memcpy(Line, Previous, std::size_t(Scr.Width()) * sizeof(TIEPixel));
       continue;
     }
     const int X0 = Column[std::size_t(First)];
     const int X1 = Column[std::size_t(Last)] + 1;
-    std::fill(Line, Line + First, Around);
+    Fill(Line, First, Around);
     if (OneToOne) {
       ComposeRow(Y, X0, X1, Line + First);
-      for (int I = First; I <= Last; ++I) Line[I] |= Opaque;
+    } else if (Y < Overlay.Top || Y >= Overlay.Bottom) {
+      // Zoomed out, a row shows only some of its pixels: pick them from the tiles, tile by tile,
+      // and ask for the next row's tile rows meanwhile, which no prefetcher would guess.
+      // The tiles are looked up once per band of 64 rows.
+      if (Y / TileSize != Band) {
+        Band = Y / TileSize;
+        Bases.resize(Spans.size());
+        for (std::size_t K = 0; K < Spans.size(); ++K) Bases[K] = Bitmap->TileRow(Spans[K].TileX, Band * TileSize);
+      }
+      const int NextY = J + 1 < Scr.Height() ? View.YScr2Bmp(Scr.Top + J + 1) : -1;
+      const bool Prefetch = NextY > Y && NextY < Bitmap->Height();
+      const bool NextInBand = NextY / TileSize == Band;
+      const std::size_t RowAt = std::size_t(Y % TileSize) * TileSize;
+      for (std::size_t K = 0; K < Spans.size(); ++K) {
+        const TSpan& S = Spans[K];
+        const TIEPixel* Tile = Bases[K] + RowAt;
+        if (Prefetch) {
+          const TIEPixel* Next = NextInBand ? Bases[K] + std::size_t(NextY % TileSize) * TileSize
+                                            : Bitmap->TileRow(S.TileX, NextY);
+          for (int P = 0; P < TileSize; P += 16) __builtin_prefetch(Next + P);
+        }
+        for (int I = S.From; I < S.To; ++I) Line[I] = Tile[unsigned(Column[std::size_t(I)]) % TileSize];
+      }
     } else {
       Source.resize(std::size_t(X1 - X0));
       ComposeRow(Y, X0, X1, Source.data());
-      for (int I = First; I <= Last; ++I) Line[I] = Source[std::size_t(Column[std::size_t(I)] - X0)] | Opaque;
+      for (int I = First; I <= Last; ++I) Line[I] = Source[std::size_t(Column[std::size_t(I)] - X0)];
     }
-    std::fill(Line + Last + 1, Line + Scr.Width(), Around);
+    Fill(Line + Last + 1, Scr.Width() - Last - 1, Around);
+    Previous = Line;
+    PreviousY = Y;
   }
 }
 
 void TImageEnView::paintEvent(QPaintEvent* Event) {
-  QPainter Painter(this);
   const qreal Ratio = devicePixelRatioF();
   const TRect View = ClientRect();
+  // Painting into the window's backing store, rows compose straight into it; any other device
+  // gets each rectangle through an image of its own.
+  QPoint Offset;
+  QPaintDevice* Device = redirected(&Offset);
+  QImage* Store = Device && Device->devType() == QInternal::Image ? static_cast<QImage*>(Device) : nullptr;
+  const TPoint StoreAt(int(std::lround(-Offset.x() * Ratio)), int(std::lround(-Offset.y() * Ratio)));
+  if (Store && (Store->format() != QImage::Format_RGB32 || Store->devicePixelRatio() != Ratio ||
+                StoreAt.X != -Offset.x() * Ratio || StoreAt.Y != -Offset.y() * Ratio))
+    Store = nullptr;
+  std::optional<QPainter> Painter;
+  if (!Store) Painter.emplace(this);
   for (const QRect& Area : Event->region()) {
     // The device pixels under this logical rectangle, each drawn 1:1.
     const TRect Scr = TRect(int(std::floor(Area.left() * Ratio)), int(std::floor(Area.top() * Ratio)),
                             int(std::ceil((Area.right() + 1) * Ratio)), int(std::ceil((Area.bottom() + 1) * Ratio)))
                           .Intersected(View);
     if (Scr.IsEmpty()) continue;
+    const TPoint To(StoreAt.X + Scr.Left, StoreAt.Y + Scr.Top);
+    if (Store && TRect(0, 0, Store->width(), Store->height()).Contains(To.X, To.Y) &&
+        To.X + Scr.Width() <= Store->width() && To.Y + Scr.Height() <= Store->height()) {
+      RenderTo(Scr, *Store, To);
+      continue;
+    }
+    if (!Painter) Painter.emplace(this);
     QImage Tile(Scr.Width(), Scr.Height(), QImage::Format_RGB32);
     RenderTo(Scr, Tile);
     Tile.setDevicePixelRatio(Ratio);
-    Painter.drawImage(QPointF(Scr.Left / Ratio, Scr.Top / Ratio), Tile);
+    Painter->drawImage(QPointF(Scr.Left / Ratio, Scr.Top / Ratio), Tile);
   }
 }
 

@@ -43,6 +43,8 @@ class TImageEnView : public TControl, public TIEViewCore {
 
   // The device pixels the view paints into, used by the paint and by tests.
   void RenderTo(const TRect& Scr, QImage& Target) const;
+  // The same, written into Target with the rectangle's top-left corner at At.
+  void RenderTo(const TRect& Scr, QImage& Target, TPoint At) const;
 
  signals:
   // Raised for the user's own strokes only; the program's brush calls raise nothing.

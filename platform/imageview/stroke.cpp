@@ -4,7 +4,14 @@
 #include <utility>
 
 TRect TIEStroke::Clear() {
-  for (std::size_t I : FTouched) FTiles[I]->Covered.reset();
+  for (std::size_t I : FTouched) {
+    if (FSpare.size() < KeptTiles) {
+      FTiles[I]->Covered.reset();
+      FSpare.push_back(std::move(FTiles[I]));
+    } else {
+      FTiles[I].reset();
+    }
+  }
   FTouched.clear();
   return std::exchange(FBounds, TRect{});
 }
@@ -25,8 +32,16 @@ void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
   const std::size_t Index = std::size_t(Y / TileSize) * FTilesAcross + std::size_t(X / TileSize);
   auto& Tile = FTiles[Index];
-  if (!Tile) Tile = std::make_unique<TStrokeTile>();
-  if (Tile->Covered.none()) FTouched.push_back(Index);
+  if (!Tile) {
+    // Only covered pixels are ever read, so a spare tile needs no clearing past its coverage.
+    if (FSpare.empty()) {
+      Tile = std::make_unique<TStrokeTile>();
+    } else {
+      Tile = std::move(FSpare.back());
+      FSpare.pop_back();
+    }
+    FTouched.push_back(Index);
+  }
   const std::size_t At = std::size_t(Y % TileSize) * TileSize + std::size_t(X % TileSize);
   Tile->Covered.set(At);
   Tile->Pixels[At] = Pixel;

@@ -27,11 +27,15 @@ class TIEStroke {
     std::array<TIEPixel, TileSize * TileSize> Pixels;
   };
   TRect Clear();
+  // Tiles kept for the next strokes once this one is cleared; the rest are freed, so the buffer
+  // holds what one stroke covers, not every tile ever painted.
+  static constexpr std::size_t KeptTiles = 64;
 
   int FWidth = 0;
   int FHeight = 0;
   int FTilesAcross = 0;
   std::vector<std::unique_ptr<TStrokeTile>> FTiles;
   std::vector<std::size_t> FTouched;
+  std::vector<std::unique_ptr<TStrokeTile>> FSpare;
   TRect FBounds;
 };

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr TIEPixel White = 0xFFFFFF;
+constexpr TIEPixel White = 0xFFFFFFFF;
 
 // Where an action happens, resolved against the form as it is at that moment, so that a shrunk
 // run still aims at the same kind of place.
@@ -590,7 +590,7 @@ class TModelRun {
         const int BX = Column[std::size_t(X)];
         const bool Inside = BX >= 0 && BX < W && BY >= 0 && BY < H;
         const TIEPixel Expected = Inside ? Image[std::size_t(BY) * W + std::size_t(BX)] : Around;
-        if ((Line[X] & 0xFFFFFF) != Expected)
+        if (Line[X] != Expected)
           RC_FAIL("the window shows a stale pixel at " + Text({X, Y}) + ", bitmap " + Text({BX, BY}));
       }
     }

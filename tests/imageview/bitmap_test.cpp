@@ -8,6 +8,9 @@
 
 namespace {
 
+// Every pixel carries an opaque top byte; black is the least a pixel holds.
+constexpr TIEPixel OpaqueBlack = 0xFF000000u;
+
 std::vector<TIEPixel> PixelsOf(const TIEBitmap& Bitmap) {
   std::vector<TIEPixel> Out(std::size_t(Bitmap.Width()) * std::size_t(Bitmap.Height()));
   for (int Y = 0; Y < Bitmap.Height(); ++Y) Bitmap.ReadRow(Y, 0, Bitmap.Width(), Out.data() + std::size_t(Y) * Bitmap.Width());
@@ -52,12 +55,12 @@ TEST(BitmapAllocate, SizesTilesAndFormat) {
 TEST(BitmapAllocate, WithoutFillIsBlackEvenOverOldPixels) {
   TIEBitmap B;
   B.Allocate(100, 70, ie24RGB, 0xFFFFFF);
-  ASSERT_EQ(CountOther(B, 0xFFFFFF), 0);
+  ASSERT_EQ(CountOther(B, 0xFFFFFFFF), 0);
   // -1 is "no fill": taken as a colour it would be white.
   B.Allocate(130, 90, ie24RGB, -1);
-  EXPECT_EQ(CountOther(B, 0), 0);
+  EXPECT_EQ(CountOther(B, OpaqueBlack), 0);
   B.Allocate(130, 90, ie24RGB, -0.5);
-  EXPECT_EQ(CountOther(B, 0), 0);
+  EXPECT_EQ(CountOther(B, OpaqueBlack), 0);
 }
 
 TEST(BitmapAllocate, ReportsTheWholeBitmap) {
@@ -81,7 +84,7 @@ TEST(BitmapFill, ColourValueIsBGRAtEveryPixel) {
   EXPECT_EQ(C.G(), 57);
   EXPECT_EQ(C.B(), 89);
   EXPECT_EQ(CountOther(B, PixelOf(TColor(0x593905))), 0);
-  EXPECT_EQ(B.PixelAt(1919, 1079), 0x053959u);
+  EXPECT_EQ(B.PixelAt(1919, 1079), 0xFF053959u);
 }
 
 TEST(BitmapFill, TruncatesToAColour) {
@@ -99,8 +102,8 @@ TEST(BitmapFill, TruncatesToAColour) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "Fill(" << C.Value << ")");
     B.Fill(C.Value);
-    EXPECT_EQ(B.PixelAt(0, 0), C.Expected);
-    EXPECT_EQ(CountOther(B, C.Expected), 0);
+    EXPECT_EQ(B.PixelAt(0, 0), OpaqueBlack | C.Expected);
+    EXPECT_EQ(CountOther(B, OpaqueBlack | C.Expected), 0);
   }
 }
 
@@ -123,7 +126,7 @@ TEST(BitmapFill, OddValuesGiveADefinedColour) {
     B.Fill(V);
     const TIEPixel First = B.PixelAt(0, 0);
     EXPECT_EQ(CountOther(B, First), 0);
-    EXPECT_EQ(First & 0xFF000000u, 0u);
+    EXPECT_EQ(First & OpaqueBlack, OpaqueBlack);
     B.Fill(0x123456);
     B.Fill(V);
     EXPECT_EQ(B.PixelAt(69, 69), First);
@@ -163,12 +166,12 @@ TEST(BitmapPixels, SetPixelWritesOnePixelAndReportsIt) {
   for (TPoint P : At) {
     SCOPED_TRACE(testing::Message() << "(" << P.X << ", " << P.Y << ")");
     B.Canvas->SetPixel(P.X, P.Y, TColor(0x593905));
-    EXPECT_EQ(B.PixelAt(P.X, P.Y), 0x053959u);
+    EXPECT_EQ(B.PixelAt(P.X, P.Y), 0xFF053959u);
     EXPECT_EQ(B.Pixel(P.X, P.Y), TColor(0x593905));
     ASSERT_FALSE(Log.Rects.empty());
     EXPECT_EQ(Log.Rects.back(), TRect(P.X, P.Y, P.X + 1, P.Y + 1));
   }
-  EXPECT_EQ(CountOther(B, 0), int(std::size(At)));
+  EXPECT_EQ(CountOther(B, OpaqueBlack), int(std::size(At)));
 }
 
 TEST(BitmapPixels, ReadRowAcrossTilesMatchesPixels) {
@@ -267,3 +270,36 @@ TEST(BitmapSnapshot, RestoreAcrossAReallocationPutsBackTheSize) {
 }
 
 }  // namespace
+
+// Tiles sit in blocks of 8 x 8 shared copy-on-write as well: writes in several blocks, at their
+// edges and in the partial ones, must leave every snapshot whole and restore only their tiles.
+TEST(BitmapSnapshot, WritesAcrossTileBlocksKeepEverySnapshot) {
+  // 1100x700: 18 x 11 tiles, so blocks of 8 x 8 tiles leave a partial column and row of blocks.
+  const std::vector<TPoint> Writes[] = {
+      {{511, 511}, {512, 511}, {511, 512}, {512, 512}},  // one tile in each of four blocks
+      {{1099, 699}, {1024, 640}},                        // the partial block, its first tile and its last
+      {{0, 0}, {5, 0}},                                  // a tile written again in a block written before
+  };
+  TIEBitmap B;
+  B.Allocate(1100, 700, ie24RGB, 0x445566);
+  std::vector<std::vector<TIEPixel>> States{PixelsOf(B)};
+  std::vector<TIEBitmapSnapshot> Snapshots{B.Snapshot()};
+  for (const auto& Step : Writes) {
+    for (TPoint P : Step) B.SetPixel(P.X, P.Y, TColor(std::uint32_t(P.X * 7 + P.Y)));
+    States.push_back(PixelsOf(B));
+    Snapshots.push_back(B.Snapshot());
+  }
+  // Back from the last state to each earlier one: only the tiles written since change.
+  const TRect Expected[] = {TRect(0, 0, 1100, 700), TRect(0, 0, 1100, 700), TRect(0, 0, 64, 64)};
+  for (std::size_t I = 0; I < std::size(Expected); ++I) {
+    SCOPED_TRACE(I);
+    B.Restore(Snapshots.back());
+    EXPECT_EQ(B.Restore(Snapshots[I]), Expected[I]);
+    EXPECT_EQ(PixelsOf(B), States[I]);
+  }
+  // One tile of a block: restoring reports that tile alone, though the block was copied.
+  B.Restore(Snapshots[0]);
+  B.SetPixel(600, 100, clWhite);
+  EXPECT_EQ(B.Restore(Snapshots[0]), TRect(576, 64, 640, 128));
+  EXPECT_EQ(PixelsOf(B), States[0]);
+}

@@ -18,7 +18,7 @@ namespace {
 constexpr int IntMin = std::numeric_limits<int>::min();
 constexpr int IntMax = std::numeric_limits<int>::max();
 
-constexpr TIEPixel Background = 0x203040;
+constexpr TIEPixel Background = 0xFF203040;
 constexpr TColor Ink{0x0000FF};  // red, $BBGGRR
 constexpr TIEPixel InkPixel = PixelOf(Ink);
 

@@ -44,3 +44,26 @@ TEST(Damage, ManyAreasBecomeCellRunsThatCoverThemAll) {
   D.Add({5, 5, 6, 6});
   EXPECT_EQ(D.Take(), std::vector<TRect>{TRect(5, 5, 6, 6)}) << "exact again after taking";
 }
+
+// The dabs of a drag touch one another: they join while they fit in a cell, and no further.
+TEST(Damage, TouchingAreasJoinWithinACell) {
+  struct TCase {
+    const char* Name;
+    std::vector<TRect> Added;
+    std::vector<TRect> Expected;
+  } Cases[] = {
+      {"a short run of dabs", {{100, 100, 103, 103}, {101, 101, 104, 104}, {102, 101, 105, 104}}, {{100, 100, 105, 104}}},
+      {"edge to edge", {{10, 10, 20, 20}, {20, 10, 30, 20}}, {{10, 10, 30, 20}}},
+      {"apart by a pixel", {{10, 10, 20, 20}, {21, 10, 30, 20}}, {{10, 10, 20, 20}, {21, 10, 30, 20}}},
+      {"the join would pass a cell", {{0, 0, 60, 3}, {59, 0, 66, 3}}, {{0, 0, 60, 3}, {59, 0, 66, 3}}},
+      {"touching an earlier one only", {{10, 10, 13, 13}, {200, 10, 203, 13}, {12, 10, 15, 13}},
+       {{10, 10, 13, 13}, {200, 10, 203, 13}, {12, 10, 15, 13}}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TIEDamage D;
+    D.SetBounds(1920, 1080);
+    for (const TRect& R : C.Added) D.Add(R);
+    EXPECT_EQ(D.Take(), C.Expected);
+  }
+}

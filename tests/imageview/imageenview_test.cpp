@@ -1,5 +1,6 @@
 // The image view as the user meets it: painting under the mouse, the notifications it raises,
 // the wheel, and the undo keys.
+#include <QBackingStore>
 #include <QSignalSpy>
 
 #include "support/formfixture.h"
@@ -194,4 +195,37 @@ TEST_F(ImageViewTest, PaintsOnlyOpaquePixels) {
     EXPECT_EQ(Clear, 0);
   }
   Release({300, 200});
+}
+
+// The paint writes straight into the window's backing store: what the window shows there must
+// be the image under zoom, at the view's place in the window, and the background beyond it.
+TEST(ImageViewPaint, BackingStoreShowsTheImageAtTheViewsPlace) {
+  QWidget Window;
+  Window.resize(400, 300);
+  auto* View = new TImageEnView(&Window);
+  View->setGeometry(13, 7, 200, 100);
+  View->setBackground(QColor(37, 37, 37));
+  TIEBitmap& Bitmap = *View->GetLayer(0)->Bitmap;
+  Bitmap.Allocate(40, 30, ie24RGB, 0x00FF00, 255);
+  Bitmap.SetPixel(5, 3, 0x0000FF);
+  View->SetZoom(200);
+  Window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  QCoreApplication::processEvents();
+  Window.repaint();
+  const auto* Store = dynamic_cast<QImage*>(Window.backingStore()->paintDevice());
+  ASSERT_NE(Store, nullptr);
+  const qreal Ratio = Store->devicePixelRatio();
+  // Read raw: an RGB32 image reports its top byte as 0xFF whatever it holds, and a window with an
+  // alpha channel would show a clear one as a hole.
+  const auto At = [&](int X, int Y) {
+    return reinterpret_cast<const QRgb*>(Store->constScanLine(int(Y * Ratio)))[int(X * Ratio)];
+  };
+  struct Case {
+    int X, Y;  // logical, in the window
+    QRgb Shown;  // opaque
+  } Cases[] = {{13 + 10, 7 + 6, 0xFFFF0000}, {13 + 11, 7 + 7, 0xFFFF0000}, {13 + 12, 7 + 6, 0xFF00FF00},
+               {13, 7, 0xFF00FF00},          {13 + 79, 7 + 59, 0xFF00FF00}, {13 + 80, 7 + 10, 0xFF252525},
+               {13 + 10, 7 + 60, 0xFF252525}};
+  for (const Case& C : Cases) EXPECT_EQ(At(C.X, C.Y), C.Shown) << C.X << "," << C.Y;
 }

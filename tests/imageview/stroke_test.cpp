@@ -1,0 +1,49 @@
+// The stroke buffer reuses the tiles of strokes that ended: a later stroke must show and merge
+// its own pixels only, never what a reused tile held before.
+#include "imageview/stroke.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+std::vector<TIEPixel> Row(const TIEStroke& Stroke, int Y, int Width, TIEPixel Under) {
+  std::vector<TIEPixel> Pixels(std::size_t(Width), Under);
+  Stroke.OverlayRow(Y, 0, Width, Pixels.data());
+  return Pixels;
+}
+}  // namespace
+
+TEST(StrokeBuffer, ReusedTilesCarryNothingOver) {
+  constexpr int W = 64 * 100, H = 130;  // more tiles in one row than the buffer keeps
+  TIEStroke Stroke;
+  Stroke.Reset(W, H);
+  // Every pixel of the first two tile rows' first line, in every tile: then dropped.
+  for (int X = 0; X < W; ++X) {
+    Stroke.Plot(X, 0, 0xFFFFFF);
+    Stroke.Plot(X, 64, 0xFFFFFF);
+  }
+  EXPECT_EQ(Stroke.Reset(W, H), TRect(0, 0, W, 65));
+  EXPECT_TRUE(Stroke.IsEmpty());
+  EXPECT_EQ(Row(Stroke, 0, W, 1), std::vector<TIEPixel>(std::size_t(W), 1));
+
+  // A new stroke of one pixel per tile, on other tiles and on the same ones.
+  for (int X = 0; X < W; X += 64) Stroke.Plot(X + 5, 70, 0x00FF00);
+  Stroke.Plot(3, 1, 0x0000FF);
+  for (int Y : {0, 1, 64, 70}) {
+    const std::vector<TIEPixel> Shown = Row(Stroke, Y, W, 1);
+    for (int X = 0; X < W; ++X) {
+      const TIEPixel Expected = Y == 70 && X % 64 == 5 ? 0x00FF00 : Y == 1 && X == 3 ? 0x0000FF : 1;
+      ASSERT_EQ(Shown[std::size_t(X)], Expected) << X << "," << Y;
+    }
+  }
+
+  TIEBitmap Bitmap;
+  Bitmap.Allocate(W, H, ie24RGB, 0x000001);
+  const TIEPixel Fill = Bitmap.PixelAt(0, 0);
+  EXPECT_EQ(Stroke.MergeInto(Bitmap), TRect(3, 1, W - 64 + 6, 71));
+  int Changed = 0;
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) Changed += Bitmap.PixelAt(X, Y) != Fill;
+  EXPECT_EQ(Changed, W / 64 + 1);
+}
