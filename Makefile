@@ -3,6 +3,8 @@ BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 SOAK_ACTIONS ?= 1000000
+# The builds run make beneath make; their "Entering directory" lines only bury the results.
+MAKEFLAGS  += --no-print-directory
 
 .PHONY: all deps build run test sanitize soak bench install clean
 
