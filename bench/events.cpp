@@ -5,7 +5,9 @@
 
 namespace bench {
 
-void PaintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+// All posted events, as the event loop sends them: only that call clears the delivered ones out of
+// Qt's queue, and asked for one type the queue grows by every update and each call walks it all.
+void PaintPending() { QCoreApplication::sendPostedEvents(); }
 
 namespace {
 void SendMouse(QWidget* To, QEvent::Type Type, TPoint At, Qt::MouseButton Button, Qt::MouseButtons Buttons,

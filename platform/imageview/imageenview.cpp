@@ -74,29 +74,36 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
   // Which bitmap column each device column shows, worked out once per paint.
   // Scratch kept from paint to paint: a drag repaints many small rectangles.
   thread_local std::vector<int> Column;
-  Column.resize(std::size_t(Scr.Width()));
   int First = Scr.Width(), Last = -1;
-  // At 100 % each device column is the next bitmap column, exactly.
+  // At 100 % each device column is the next bitmap column, exactly, and rows compose straight
+  // into the target: a drag repaints a few small rectangles per move, so no table is built.
   const bool Unit = View.Zoom() == 100;
   const int Column0 = View.XScr2Bmp(Scr.Left);
-  for (int I = 0; I < Scr.Width(); ++I) {
-    // Columns never go down: past the image's right edge, all the rest are past it too.
-    const bool Beyond = I > 0 && Column[std::size_t(I - 1)] >= Bitmap->Width();
-    Column[std::size_t(I)] = Beyond ? Bitmap->Width() : Unit ? Column0 + I : View.XScr2Bmp(Scr.Left + I);
-    if (Column[std::size_t(I)] >= 0 && Column[std::size_t(I)] < Bitmap->Width()) {
-      First = std::min(First, I);
-      Last = std::max(Last, I);
+  if (Unit) {
+    First = std::clamp(-(long long)Column0, 0LL, (long long)Scr.Width());
+    Last = int(std::min<long long>(Scr.Width() - 1, (long long)Bitmap->Width() - 1 - Column0));
+  } else {
+    Column.resize(std::size_t(Scr.Width()));
+    for (int I = 0; I < Scr.Width(); ++I) {
+      // Columns never go down: past the image's right edge, all the rest are past it too.
+      const bool Beyond = I > 0 && Column[std::size_t(I - 1)] >= Bitmap->Width();
+      Column[std::size_t(I)] = Beyond ? Bitmap->Width() : View.XScr2Bmp(Scr.Left + I);
+      if (Column[std::size_t(I)] >= 0 && Column[std::size_t(I)] < Bitmap->Width()) {
+        First = std::min(First, I);
+        Last = std::max(Last, I);
+      }
     }
   }
-  // At 100 % the columns run one to one: rows compose straight into the target.
-  const bool OneToOne = Last >= First && Column[std::size_t(Last)] - Column[std::size_t(First)] == Last - First;
+  const bool OneToOne =
+      Unit || (Last >= First && Column[std::size_t(Last)] - Column[std::size_t(First)] == Last - First);
+  const auto ColumnAt = [&](int I) { return Unit ? Column0 + I : Column[std::size_t(I)]; };
   // The device columns that show each tile column, for picking pixels zoomed out.
   struct TSpan {
     int TileX, From, To;
   };
   thread_local std::vector<TSpan> Spans;
   Spans.clear();
-  for (int I = First; I <= Last; ++I) {
+  for (int I = First; I <= Last && !OneToOne; ++I) {
     const int TileX = Column[std::size_t(I)] / TileSize;
     if (Spans.empty() || Spans.back().TileX != TileX)
       Spans.push_back({TileX, I, I + 1});
@@ -126,8 +133,8 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
       std::memcpy(Line, Previous, std::size_t(Scr.Width()) * sizeof(TIEPixel));
       continue;
     }
-    const int X0 = Column[std::size_t(First)];
-    const int X1 = Column[std::size_t(Last)] + 1;
+    const int X0 = ColumnAt(First);
+    const int X1 = ColumnAt(Last) + 1;
     Fill(Line, First, Around);
     if (OneToOne) {
       ComposeRow(Y, X0, X1, Line + First);

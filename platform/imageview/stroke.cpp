@@ -58,10 +58,11 @@ void TIEStroke::OverlayRow(int Y, int X0, int X1, TIEPixel* Row) const {
     const int TileX = X / TileSize;
     const int End = std::min(To, (TileX + 1) * TileSize);
     const auto& Tile = FTiles[TileRow + TileX];
-    if (Tile && Tile->Covered.any()) {
+    // Each pixel is tested alone: asking the whole tile first costs more than the row's tests.
+    if (Tile) {
       for (int I = X; I < End; ++I) {
         const std::size_t At = RowInTile + std::size_t(I % TileSize);
-        if (Tile->Covered.test(At)) Row[I - X0] = Tile->Pixels[At];
+        if (Tile->Covered[At]) Row[I - X0] = Tile->Pixels[At];
       }
     }
     X = End;

@@ -81,6 +81,10 @@ Qt::KeyboardModifiers TInputState::Modifiers() {
 
 int ToDevice(qreal Logical, qreal Ratio) {
   constexpr long double Limit = 1 << 30;
+  // Whole pixels at scale 1, which is what every event and size is there, need no rounding; this
+  // runs several times for every mouse move.
+  if (Ratio == 1 && Logical >= -double(Limit) && Logical <= double(Limit) && Logical == double(int(Logical)))
+    return int(Logical);
   return SaturateToInt(std::clamp(std::floor((long double)Logical * Ratio + 0.5L), -Limit, Limit));
 }
 
