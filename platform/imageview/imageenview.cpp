@@ -119,8 +119,11 @@ void TImageEnView::RenderTo(const TRect& Scr, QImage& Target, TPoint At) const {
   // Zoomed out: each span's tile in the band of 64 bitmap rows the last row lay in.
   thread_local std::vector<const TIEPixel*> Bases;
   int Band = -1;
+  // The target is detached once here, not once a row as scanLine() would.
+  uchar* const Bits = Target.bits();
+  const qsizetype Stride = Target.bytesPerLine();
   for (int J = 0; J < Scr.Height(); ++J) {
-    auto* Line = reinterpret_cast<TIEPixel*>(Target.scanLine(At.Y + J)) + At.X;
+    auto* Line = reinterpret_cast<TIEPixel*>(Bits + (At.Y + J) * Stride) + At.X;
     // Rows never go up either: once below the image, the rest are too.
     const int Y = Below ? Bitmap->Height() : Unit ? Row0 + J : View.YScr2Bmp(Scr.Top + J);
     Below = Y >= Bitmap->Height();
