@@ -34,7 +34,15 @@ struct TIEDisc {
   int Size;
   int Lo;  // offsets run over [Lo, Hi] on both axes
   int Hi;
-  bool Contains(int DX, int DY) const;
+  // Inline: a dab asks this for every pixel of its box.
+  bool Contains(int DX, int DY) const {
+    // Odd sizes centre on the pixel, even sizes on its top-left corner.
+    const double C = (Size % 2 == 0) ? 0.5 : 0.0;
+    const double R = Size / 2.0;
+    const double X = DX + C;
+    const double Y = DY + C;
+    return X * X + Y * Y <= R * R;
+  }
   // The box of pixels a dab at (X, Y) may cover.
   TRect BoxAt(int X, int Y) const;
 };
@@ -82,6 +90,11 @@ void ForEachLineDab(TPoint From, TPoint To, int Spacing, const TIEDisc& Disc, co
   auto At = [&](long long I) {
     // Rounded to the nearest pixel, halves away from From.
     auto Lerp = [&](int A, long long D) {
+      // Below 2^31 pixels D * I fits 64 bits, and a 128-bit division costs a library call per dab.
+      if (Length < (1LL << 31)) {
+        const long long Num = D * I;
+        return int(A + (Num >= 0 ? Num + Steps / 2 : Num - Steps / 2) / Steps);
+      }
       __extension__ using TWide = __int128;  // D * I needs 65 bits for ends at the far corners of int
       const TWide Num = TWide(D) * I;
       const TWide Q = (Num >= 0 ? Num + Steps / 2 : Num - Steps / 2) / Steps;

@@ -43,7 +43,7 @@ void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
     FTouched.push_back(Index);
   }
   const std::size_t At = std::size_t(Y % TileSize) * TileSize + std::size_t(X % TileSize);
-  Tile->Covered.set(At);
+  Tile->Covered[At] = true;
   Tile->Pixels[At] = Pixel;
   FBounds = FBounds.United({X, Y, X + 1, Y + 1});
 }
