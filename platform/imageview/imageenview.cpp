@@ -187,8 +187,8 @@ void TImageEnView::paintEvent(QPaintEvent* Event) {
   if (Store && (Store->format() != QImage::Format_RGB32 || Store->devicePixelRatio() != Ratio ||
                 StoreAt.X != -Offset.x() * Ratio || StoreAt.Y != -Offset.y() * Ratio))
     Store = nullptr;
+  // Made only for a rectangle that cannot go straight into the store.
   std::optional<QPainter> Painter;
-  if (!Store) Painter.emplace(this);
   for (const QRect& Area : Event->region()) {
     // The device pixels under this logical rectangle, each drawn 1:1.
     const TRect Scr = TRect(int(std::floor(Area.left() * Ratio)), int(std::floor(Area.top() * Ratio)),
