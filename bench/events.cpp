@@ -1,7 +1,6 @@
-#include <QCoreApplication>
-#include <QMouseEvent>
-
 #include "events.h"
+
+#include <QCoreApplication>
 
 namespace bench {
 
@@ -9,32 +8,15 @@ namespace bench {
 // Qt's queue, and asked for one type the queue grows by every update and each call walks it all.
 void PaintPending() { QCoreApplication::sendPostedEvents(); }
 
-namespace {
-void SendMouse(QWidget* To, QEvent::Type Type, TPoint At, Qt::MouseButton Button, Qt::MouseButtons Buttons,
-               Qt::KeyboardModifiers Keys) {
-  const QPointF Local(At.X, At.Y);
-  QMouseEvent Event(Type, Local, To->mapToGlobal(Local), Button, Buttons, Keys);
-  QCoreApplication::sendEvent(To, &Event);
-}
-
-}  // namespace
-
-void Press(QWidget* To, TPoint At, Qt::KeyboardModifiers Keys) {
-  SendMouse(To, QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton, Keys);
-}
-
-void Move(QWidget* To, TPoint At) {
-  SendMouse(To, QEvent::MouseMove, At, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-}
-
-void Release(QWidget* To, TPoint At, Qt::KeyboardModifiers Keys) {
-  SendMouse(To, QEvent::MouseButtonRelease, At, Qt::LeftButton, Qt::NoButton, Keys);
-}
-
 void Click(QWidget* To, TPoint At, Qt::KeyboardModifiers Keys) {
   Press(To, At, Keys);
   PaintPending();
   Release(To, At, Keys);
+  PaintPending();
+}
+
+void Key(QWidget* To, int Key, Qt::KeyboardModifiers Keys) {
+  Send::Key(To, Key, Keys);
   PaintPending();
 }
 

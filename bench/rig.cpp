@@ -1,7 +1,6 @@
 #include "rig.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,25 +17,6 @@ void StartToolkit(const char* ConfigFile) {
   Application->Initialize();
 }
 
-namespace {
-class TPaintCounter : public QObject {
- public:
-  TPaintCounter(QObject* Parent, int& Count) : QObject(Parent), FCount(Count) {}
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::Paint) ++FCount;
-    return false;
-  }
-
- private:
-  int& FCount;
-};
-}  // namespace
-
-void Key(QWidget* To, int Key, Qt::KeyboardModifiers Keys) {
-  QTest::keyClick(To, Qt::Key(Key), Keys);
-  PaintPending();
-}
-
 TProgram::TProgram(int Width, int Height) {
   TInputState::Clear();
   Application->CreateForm(Form5);
@@ -48,8 +28,7 @@ TProgram::TProgram(int Width, int Height) {
     FForm->Iv->Update();
   }
   FForm->Iv->BrushTool->OnStartPainting = [this](int X, int Y) { Stamps.push_back({X, Y}); };
-  FCounter = new TPaintCounter(FForm->Iv, FPaints);
-  FForm->Iv->installEventFilter(FCounter);
+  FCounter = new TPaintCounter(FForm->Iv);
   FForm->show();
   (void)QTest::qWaitForWindowExposed(FForm);
   QCoreApplication::processEvents();
@@ -63,7 +42,7 @@ TProgram::~TProgram() {
 }
 
 void TProgram::CheckPainted(benchmark::State& State) const {
-  if (FPaints == FMarked) State.SkipWithError("the view never painted");
+  if (Paints() == FMarked) State.SkipWithError("the view never painted");
 }
 
 void TProgram::MakeTilesDistinct() {

@@ -23,8 +23,6 @@ constexpr std::size_t ImageBytes = std::size_t(ImageWidth) * ImageHeight * 4;
 // Starts the toolkit as the program does, offscreen, on a screen large enough for the window.
 void StartToolkit(const char* ConfigFile);
 
-void Key(QWidget* To, int Key, Qt::KeyboardModifiers Keys);
-
 // The program's main form at its start-up state, created as the program creates it and shown.
 class TProgram {
  public:
@@ -39,19 +37,18 @@ class TProgram {
   // Writes one pixel in every tile, so that no two tiles share memory, as in an image worked on a
   // while; a fresh image is a single shared tile, which would make every read a cache hit.
   void MakeTilesDistinct();
-  int Paints() const { return FPaints; }
+  int Paints() const { return FCounter->Count(); }
   // Marks the row failed unless the view painted since Mark(): a row that never reached the
   // paint would time nothing worth having.
-  void Mark() { FMarked = FPaints; }
+  void Mark() { FMarked = Paints(); }
   void CheckPainted(benchmark::State& State) const;
   // Stamps the last click made: the points the form's circle passed to StartPainting.
   std::vector<TPoint> Stamps;
 
  private:
   TForm5* FForm = nullptr;
-  int FPaints = 0;
   int FMarked = 0;
-  QObject* FCounter = nullptr;
+  TPaintCounter* FCounter = nullptr;  // goes with the view
 };
 
 // The size of the program's view, in logical pixels, as its layout makes it.

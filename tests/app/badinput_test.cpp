@@ -1,6 +1,5 @@
 // Input no one should send, and the program survives it: presses anywhere, wheel far past the
 // bounds, windows squeezed to nothing, and long random runs of all of it.
-#include <QWheelEvent>
 #include <random>
 
 #include "support/formfixture.h"
@@ -11,8 +10,7 @@ class BadInputTest : public FormFixture {
  protected:
   void MouseAt(QEvent::Type Type, QPointF Logical, Qt::MouseButton Button, Qt::MouseButtons Held,
                Qt::KeyboardModifiers Keys) {
-    QMouseEvent Event(Type, Logical, Iv->mapToGlobal(Logical), Button, Held, Keys);
-    QCoreApplication::sendEvent(Iv, &Event);
+    Send::Mouse(Iv, Type, Logical, Button, Held, Keys);
   }
   void ExpectImageIntact() {
     const TIEBitmap* Bitmap = Iv->GetLayer(0)->Bitmap;

@@ -16,11 +16,8 @@ class HighDpiTest : public FormFixture {
   }
   // A plain press and release at a logical position, fractions and all, as the window system sends.
   void ClickAt(QPointF Logical) {
-    for (QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent Event(Type, Logical, Iv->mapToGlobal(Logical), Qt::LeftButton,
-                        Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(Iv, &Event);
-    }
+    Send::Press(Iv, Logical);
+    Send::Release(Iv, Logical);
   }
   qreal Ratio = 1;
 };

@@ -8,7 +8,6 @@
 
 #include <QKeyEvent>
 #include <QScreen>
-#include <QWheelEvent>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -315,8 +314,7 @@ class TModelRun {
 
   void SendMouse(QEvent::Type Type, QPointF At, Qt::MouseButton Button, Qt::MouseButtons Held,
                  Qt::KeyboardModifiers Keys) {
-    QMouseEvent Event(Type, At, Iv->mapToGlobal(At), Button, Held, Keys);
-    QCoreApplication::sendEvent(Iv, &Event);
+    Send::Mouse(Iv, Type, At, Button, Held, Keys);
   }
 
   // The bitmap pixel under a logical position of the view: device pixel ⌊x·scale + ½⌋, held
@@ -437,10 +435,7 @@ class TModelRun {
       Zoom = std::clamp(Notches > 0 ? Zoom - Step : Zoom + Step, 1.0, 10000.0);
       if (Zoom == 1 || Zoom == 10000) break;
     }
-    const QPointF At(Iv->width() / 2.0, Iv->height() / 2.0);
-    QWheelEvent Event(At, Iv->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(Iv, &Event);
+    Send::Wheel(Iv, Delta);
   }
 
   void DoKey(const TAction& A) {
@@ -448,7 +443,7 @@ class TModelRun {
     const bool IsUndo = Probe.matches(QKeySequence::Undo);
     const bool IsRedo =
         !IsUndo && (Probe.matches(QKeySequence::Redo) || (A.Keys == Qt::ControlModifier && A.Value == Qt::Key_Y));
-    QTest::keyClick(Iv, Qt::Key(A.Value), Qt::KeyboardModifiers(A.Keys));
+    Send::Key(Iv, A.Value, Qt::KeyboardModifiers(A.Keys));
     if (!IsUndo && !IsRedo) return;
     // The open stroke is dropped, not merged onto the other image.
     Open = false;

@@ -327,11 +327,7 @@ TEST_F(ShapesTest, DragAfterTheProgramsStrokeEndsPaintsNothingMore) {
   Click({100, 100});
   Press({200, 100}, Qt::ControlModifier);
   const std::vector<TColor> Stroked = Pixels();
-  for (TPoint P : {TPoint(200, 300), TPoint(500, 300)}) {
-    QMouseEvent Move(QEvent::MouseMove, QPointF(Logical(P)), Iv->mapToGlobal(QPointF(Logical(P))), Qt::NoButton,
-                     Qt::LeftButton, Qt::ControlModifier);
-    QCoreApplication::sendEvent(Iv, &Move);
-  }
+  for (TPoint P : {TPoint(200, 300), TPoint(500, 300)}) Move(P, Qt::ControlModifier);
   Release({500, 300}, Qt::ControlModifier);
   EXPECT_TRUE(Pixels() == Stroked) << "the press's drag went on painting after the program ended its stroke";
 

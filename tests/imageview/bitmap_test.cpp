@@ -6,16 +6,12 @@
 #include <limits>
 #include <vector>
 
+#include "support/coretest.h"
+
 namespace {
 
 // Every pixel carries an opaque top byte; black is the least a pixel holds.
 constexpr TIEPixel OpaqueBlack = 0xFF000000u;
-
-std::vector<TIEPixel> PixelsOf(const TIEBitmap& Bitmap) {
-  std::vector<TIEPixel> Out(std::size_t(Bitmap.Width()) * std::size_t(Bitmap.Height()));
-  for (int Y = 0; Y < Bitmap.Height(); ++Y) Bitmap.ReadRow(Y, 0, Bitmap.Width(), Out.data() + std::size_t(Y) * Bitmap.Width());
-  return Out;
-}
 
 // Counts the pixels that differ from Pixel; reading pixel by pixel keeps ReadRow out of it.
 int CountOther(const TIEBitmap& Bitmap, TIEPixel Pixel) {

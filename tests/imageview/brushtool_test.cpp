@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "imageview/viewcore.h"
-
-static void PrintTo(const TRect& R, std::ostream* Os) {
-  *Os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
-}
+#include "support/coretest.h"
 
 namespace {
 

@@ -63,7 +63,8 @@ TEST_F(ImageViewTest, PressesThatPaintNothingStartNothing) {
   Iv->MouseInteractGeneral = {};
   Click({100, 100});
   Iv->MouseInteractGeneral = {miBrushTool};
-  QTest::mouseClick(Iv, Qt::RightButton, Qt::NoModifier, Logical({100, 100}));
+  Send::Mouse(Iv, QEvent::MouseButtonPress, Logical({100, 100}), Qt::RightButton, Qt::RightButton);
+  Send::Mouse(Iv, QEvent::MouseButtonRelease, Logical({100, 100}), Qt::RightButton, Qt::NoButton);
   EXPECT_TRUE(Seen.Events.empty());
   EXPECT_TRUE(Painted().empty());
   EXPECT_FALSE(Iv->Proc->CanUndo());

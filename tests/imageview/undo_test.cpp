@@ -2,21 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <vector>
 
-static void PrintTo(const TRect& R, std::ostream* Os) {
-  *Os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
-}
+#include "support/coretest.h"
 
 namespace {
-
-std::vector<TIEPixel> PixelsOf(const TIEBitmap& Bitmap) {
-  std::vector<TIEPixel> Out;
-  for (int Y = 0; Y < Bitmap.Height(); ++Y)
-    for (int X = 0; X < Bitmap.Width(); ++X) Out.push_back(Bitmap.PixelAt(X, Y));
-  return Out;
-}
 
 class UndoTest : public testing::Test {
  protected:

@@ -4,13 +4,10 @@
 
 #include <cmath>
 #include <limits>
-#include <ostream>
 #include <random>
 #include <vector>
 
-static void PrintTo(const TRect& R, std::ostream* Os) {
-  *Os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
-}
+#include "support/coretest.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 
 #include <QTest>
 #include <functional>
-#include <ostream>
 #include <vector>
 
 #include "Unit5.h"
+#include "support/coretest.h"
+#include "support/qtevents.h"
 
 class FormFixture : public ::testing::Test {
  protected:
@@ -20,8 +21,9 @@ class FormFixture : public ::testing::Test {
 
   // A device-pixel point of the view as a logical position for Qt events.
   QPoint Logical(TPoint Device) const;
-  // A press on the view at that device pixel, and its release, with the given keys held.
+  // The left button on the view at a device pixel, with the given keys held.
   void Press(TPoint Device, Qt::KeyboardModifiers Keys = Qt::NoModifier);
+  void Move(TPoint Device, Qt::KeyboardModifiers Keys = Qt::NoModifier);
   void Release(TPoint Device, Qt::KeyboardModifiers Keys = Qt::NoModifier);
   void Click(TPoint Device, Qt::KeyboardModifiers Keys = Qt::NoModifier);
   void Drag(const std::vector<TPoint>& Path);
@@ -32,21 +34,13 @@ class FormFixture : public ::testing::Test {
   std::vector<TColor> Pixels() const;
   // Bitmap pixels that are not the start-up blue.
   std::vector<TPoint> Painted() const;
-  int PaintEvents() const { return FPaintEvents; }
+  int PaintEvents() const { return FPaintCounter->Count(); }
 
   TForm5* Form = nullptr;
   TImageEnView* Iv = nullptr;
 
  private:
-  int FPaintEvents = 0;
-  QObject* FPaintCounter = nullptr;
+  TPaintCounter* FPaintCounter = nullptr;  // goes with the view
 };
 
 inline constexpr TColor StartBlue = 0x593905;
-
-// Readable failures.
-inline void PrintTo(const TPoint& P, std::ostream* Out) { *Out << "(" << P.X << ", " << P.Y << ")"; }
-inline void PrintTo(const TRect& R, std::ostream* Out) {
-  *Out << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
-}
-inline void PrintTo(const TColor& C, std::ostream* Out) { *Out << "$" << std::hex << C.Value << std::dec; }

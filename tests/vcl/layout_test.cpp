@@ -1,7 +1,5 @@
 // The toolkit layer: forms built from their stored layout, docking, captions, and the input
 // state that handlers read.
-#include <QMouseEvent>
-
 #include "support/formfixture.h"
 #include "vcl/application.h"
 #include "vcl/caption.h"
@@ -86,12 +84,8 @@ class InputStateTest : public FormFixture {
     auto Connection = QObject::connect(Iv, &TImageEnView::OnUserInteraction, Iv, [&](TObject*, TIEUserInteractionEvent, int) {
       Read = {Form->ScreenToClient(Mouse.CursorPos()), GetKeyState(VK_CONTROL), GetKeyState(VK_MENU)};
     });
-    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(Logical), Iv->mapToGlobal(QPointF(Logical)), Qt::LeftButton,
-                      Qt::LeftButton, Keys);
-    QCoreApplication::sendEvent(Iv, &Press);
-    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(Logical), Iv->mapToGlobal(QPointF(Logical)),
-                        Qt::LeftButton, Qt::NoButton, Keys);
-    QCoreApplication::sendEvent(Iv, &Release);
+    Send::Press(Iv, Logical, Keys);
+    Send::Release(Iv, Logical, Keys);
     QObject::disconnect(Connection);
     return Read;
   }
@@ -137,9 +131,7 @@ TEST_F(InputStateTest, PressFarOffAMovedWindowReadsBackWhereItWasSent) {
     SCOPED_TRACE(testing::Message() << R.At.x() << "," << R.At.y());
     Form->move(R.Window);
     QCoreApplication::processEvents();
-    QMouseEvent Press(QEvent::MouseButtonPress, R.At, Iv->mapToGlobal(R.At), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(Iv, &Press);
+    Send::Press(Iv, R.At);
     EXPECT_EQ(Form->ScreenToClient(Mouse.CursorPos()), R.Client);
   }
 }
