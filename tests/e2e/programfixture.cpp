@@ -74,6 +74,17 @@ void ProgramFixture::SetUp() {
 }
 
 void ProgramFixture::TearDown() {
+  // Closed as a user closes it, not killed: the sanitizers' checks at exit (LeakSanitizer's among
+  // them) then run on a program that has drawn, and a report makes the exit code non-zero.
+  if (Program.state() != QProcess::NotRunning && !WindowId.isEmpty()) {
+    CloseWindow();
+    const std::optional<int> Code = ExitCode();
+    if (!Code)
+      ADD_FAILURE() << "still running after its window was closed";
+    else
+      EXPECT_EQ(*Code, 0) << "exit code after the window was closed";
+  }
+  // Killed only when it showed no window to close or did not end when asked.
   if (Program.state() != QProcess::NotRunning) {
     Program.kill();
     Program.waitForFinished(ToolTimeoutMs);

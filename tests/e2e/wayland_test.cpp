@@ -80,6 +80,7 @@ class WaylandTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // Killed: weston has no way to ask a client to close (its one window key, mod+K, kills it too).
     Stop(Program, false);
     Stop(Compositor, true);
     if (HasFailure())
