@@ -6,18 +6,38 @@ SOAK_ACTIONS ?= 1000000
 # The builds run make beneath make; their "Entering directory" lines only bury the results.
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all deps build run test sanitize soak bench install clean
+PREFIX     ?= /usr/local
+# What `make install` puts in place: the program and its icons.
+INSTALL_TARGETS = brisvane brisvane_icons
+
+.PHONY: all deps deps-run configure-run build build-run installable run test sanitize soak bench install uninstall clean
 
 all: build
 
+# Everything: the program, the tests, the benchmarks and the package.
 deps:
-	@bash scripts/deps.sh
+	@bash scripts/deps.sh test
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBRISVANE_BENCHMARKS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the program needs. A tree that has been configured with the tests keeps them, so that
+# `make run` after `make test` configures nothing anew.
+deps-run:
+	@bash scripts/deps.sh run
+
+configure-run: deps-run
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF -DBRISVANE_BENCHMARKS=OFF) >/dev/null
+
+build-run: configure-run
+	@cmake --build $(BUILD) -j $(JOBS) --target brisvane
+
+installable: configure-run
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
+
+run: build-run
 	@bash scripts/run.sh $(BUILD)/app/brisvane
 
 # The whole suite, then the whole suite again under the sanitizers.
@@ -50,8 +70,17 @@ soak: build
 bench: build
 	@$(BUILD)/bench/brisvane_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 
-install: build
-	@cmake --install $(BUILD)
+# Under $(PREFIX) (DESTDIR is honoured). Run through sudo it builds as the user who owns the tree,
+# never as root, so the tree stays theirs; then it installs what was built.
+install:
+	@bash scripts/install.sh "$(BUILD)" "$(PREFIX)" "$(JOBS)"
+
+# Removes what the last `make install` from this tree put in place, as its manifest lists it.
+uninstall:
+	@manifest=$(BUILD)/install_manifest.txt; \
+	  if [ ! -f "$$manifest" ]; then echo "Nothing to uninstall: $$manifest is missing (make install writes it)." >&2; exit 1; fi; \
+	  while IFS= read -r f; do [ -z "$$f" ] || rm -fv -- "$$f"; done < "$$manifest"; \
+	  rm -f "$$manifest"
 
 # A .deb in $(BUILD)/, its library dependencies read off the binary.
 .PHONY: package

@@ -1,31 +1,116 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need; does nothing when all are there.
+# Installs the Debian packages Brisvane needs; does nothing when all are there.
+#   deps.sh run        what building and running the program needs (make run, make install)
+#   deps.sh test       that, and what the tests, benchmarks and packaging need (make test)
+#   deps.sh list SET   prints the packages of a set (run, test-only or test), one a line
 set -euo pipefail
 
-PACKAGES=(
+# Building and running the program.
+RUN_PACKAGES=(
   build-essential cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev   # the widgets the program stands on; uic and moc
   libqt6svg6                                  # draws the SVG application icon
+  qt6-wayland                                 # a native window in a Wayland session
   fonts-dejavu-core                           # a sans font where the desktop has none
+  librsvg2-bin                                # the PNG icons, drawn from the SVG at build time
+)
+
+# Only the tests, the benchmarks and the package need these.
+TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev               # tests and benchmarks
   librapidcheck-dev                           # random runs of user actions, shrunk when one fails
   xvfb xdotool imagemagick                    # end-to-end tests: a real X server, real input, screenshots
   libx11-dev                                  # end-to-end tests: asking the window to close
-  librsvg2-bin                                # the PNG icons, drawn from the SVG at build time
+  weston                                      # a headless Wayland compositor for the Wayland test
+  at-spi2-core dbus-daemon                    # the accessibility bus the screen-reader test walks
   dpkg-dev file                               # make package: the .deb's dependencies read off the binary
+  lintian                                     # the package test: Debian's checks of the .deb
   desktop-file-utils appstream                # tests: the desktop entry and AppStream validators
-  qt6-wayland weston                          # Wayland: the toolkit's platform, and a headless compositor for its test
 )
 
+# How long to wait for another apt or dpkg run (an unattended upgrade, a software centre) to end.
+LOCK_WAIT_S=${BRISVANE_LOCK_WAIT_S:-600}
+
+usage() {
+  echo "usage: $0 run|test|list run|test-only|test" >&2
+  exit 2
+}
+
+case "${1:-}" in
+  run) wanted=("${RUN_PACKAGES[@]}") ;;
+  test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  list)
+    case "${2:-}" in
+      run) printf '%s\n' "${RUN_PACKAGES[@]}" ;;
+      test-only) printf '%s\n' "${TEST_PACKAGES[@]}" ;;
+      test) printf '%s\n' "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
+      *) usage ;;
+    esac
+    exit 0 ;;
+  *) usage ;;
+esac
+
+# Present means unpacked and configured: installed, or waiting only for triggers to run.
 missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+for p in "${wanted[@]}"; do
+  state=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
+  case "${state:1:1}" in
+    i | t | W) ;;
+    *) missing+=("$p") ;;
+  esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+lock=(-o "DPkg::Lock::Timeout=$LOCK_WAIT_S")
+
+gave_up() {
+  echo "Another apt or dpkg run still holds the package lock after ${LOCK_WAIT_S} s; run this again when it has finished." >&2
+  exit 1
+}
+
+# Runs apt-get with its output shown; a lock still held when apt's own wait ends stops the script.
+run_apt() {
+  local log status
+  log=$(mktemp)
+  set +e
+  "${sudo[@]}" apt-get -q "${lock[@]}" "$@" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  set -e
+  [ "$status" -eq 0 ] || ! grep -Eq 'Could not get lock|Unable to acquire the dpkg' "$log" || status=75
+  rm -f "$log"
+  return "$status"
+}
+
+# apt waits for the dpkg lock itself, but not for the package lists' lock: that is waited for here.
+update() {
+  local deadline=$((SECONDS + LOCK_WAIT_S)) status
+  while :; do
+    status=0
+    run_apt update || status=$?
+    [ "$status" -eq 75 ] || return "$status"
+    [ $SECONDS -lt $deadline ] || gave_up
+    echo "Waiting for another apt or dpkg run to finish (up to ${LOCK_WAIT_S} s)..." >&2
+    sleep 5
+  done
+}
+
+apt_install() {
+  local status=0
+  run_apt install -y --no-install-recommends "${missing[@]}" || status=$?
+  [ "$status" -ne 75 ] || gave_up
+  return "$status"
+}
+
+# Lists fetched once are used as they are; a package they do not know yet sends apt to fetch them again.
+if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then update; fi
+if ! apt_install; then
+  update
+  apt_install || {
+    echo "Could not install: ${missing[*]}" >&2
+    exit 1
+  }
+fi
