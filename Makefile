@@ -79,7 +79,7 @@ install:
 uninstall:
 	@manifest=$(BUILD)/install_manifest.txt; \
 	  if [ ! -f "$$manifest" ]; then echo "Nothing to uninstall: $$manifest is missing (make install writes it)." >&2; exit 1; fi; \
-	  while IFS= read -r f; do [ -z "$$f" ] || rm -fv -- "$$f"; done < "$$manifest"; \
+	  while IFS= read -r f || [ -n "$$f" ]; do [ -z "$$f" ] || rm -fv -- "$$f"; done < "$$manifest"; \
 	  rm -f "$$manifest"
 
 # A .deb in $(BUILD)/, its library dependencies read off the binary.
