@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "circleskip.h"
 #include "ui_Unit5.h"
 #include "vcl/application.h"
 #include "vcl/finally.h"
@@ -17,47 +18,10 @@ TForm5* Form5 = nullptr;
 namespace {
 bool IsUnset(TPoint P) { return P.X == 0 && P.Y == 0; }
 
-__extension__ using TWide = __int128;  // squares of int distances, doubled, need 64 bits and a sign
-
-// The octant walk's decision value at (x, y): 2(x + 1)^2 + y^2 + (y - 1)^2 - 2r^2.
-TWide Decision(std::int64_t Radius, std::int64_t x, std::int64_t y) {
-  return 2 * TWide(x + 1) * (x + 1) + TWide(y) * y + TWide(y - 1) * (y - 1) - 2 * TWide(Radius) * Radius;
-}
-
-struct TOctantStep {
-  std::int64_t x, y, d;
-};
-
-// Where the walk stands after x steps, without walking them. The walk keeps y the largest value
-// whose decision value one step back is negative; that holds while the arc is flatter than the
-// diagonal, so callers use it only well before the octant's end.
-TOctantStep OctantStepAt(std::int64_t Radius, std::int64_t x) {
-  const long double Guess = std::sqrt(std::max<long double>(0, (long double)Radius * Radius - (long double)x * x));
-  std::int64_t y = std::int64_t(Guess) + 2;
-  while (y > 0 && Decision(Radius, x - 1, y) >= 0) --y;
-  while (Decision(Radius, x - 1, y + 1) < 0) ++y;
-  return {x, y, std::int64_t(Decision(Radius, x, y))};
-}
-
-// A little before the walk meets the diagonal, where a jump is still exact.
-std::int64_t OctantEndLessMargin(std::int64_t Radius) { return std::int64_t(Radius / std::sqrt(2.0L)) - 8; }
-
-// No coordinate of the eight points moves by more than one per step, so none can enter the
-// visible rectangle sooner than its distance from it.
-std::int64_t StepsUntilVisible(int cx, int cy, std::int64_t a, std::int64_t b, const TRect& Shown) {
-  if (Shown.IsEmpty()) return std::numeric_limits<std::int64_t>::max() / 4;
-  const auto Gap = [](std::int64_t V, int Lo, int Hi) -> std::int64_t {
-    return V < Lo ? Lo - V : (V >= Hi ? V - Hi + 1 : 0);
-  };
-  std::int64_t Nearest = std::numeric_limits<std::int64_t>::max();
-  for (std::int64_t SX : {-1, 1})
-    for (std::int64_t SY : {-1, 1}) {
-      Nearest = std::min(Nearest, std::max(Gap(cx + SX * a, Shown.Left, Shown.Right),
-                                           Gap(cy + SY * b, Shown.Top, Shown.Bottom)));
-      Nearest = std::min(Nearest, std::max(Gap(cx + SX * b, Shown.Left, Shown.Right),
-                                           Gap(cy + SY * a, Shown.Top, Shown.Bottom)));
-    }
-  return Nearest;
+// A huge circle's points lie beyond int, and nothing beyond int is shown: held at int's ends.
+TPoint Clamped(std::int64_t X, std::int64_t Y) {
+  constexpr std::int64_t Lo = std::numeric_limits<int>::min(), Hi = std::numeric_limits<int>::max();
+  return TPoint(int(std::clamp(X, Lo, Hi)), int(std::clamp(Y, Lo, Hi)));
 }
 }  // namespace
 
@@ -136,6 +100,8 @@ void TForm5::LinePoint(TPoint newpoint, bool adrawcircle) {
   Iv->Update();
 }
 
+// The brush tool paints with its own colour, the one passed in, so the canvas and the colour go
+// unused.
 void TForm5::BresenhamCircle(int CenterX, int CenterY, int Radius, TCanvas*, TColor) {
   // Only bitmap pixels the view shows now take a stamp, whatever the zoom and scroll.
   const TRect Shown = Iv->VisibleBitmapRect();
@@ -143,13 +109,10 @@ void TForm5::BresenhamCircle(int CenterX, int CenterY, int Radius, TCanvas*, TCo
   const auto PlotCirclePoints = [&](int cx, int cy, int a, int b) {
     StampCounter = (StampCounter + 1) % 3;
     if (StampCounter != 0) return;
-    // Wide sums: a huge circle's points lie beyond int, and beyond int is never shown.
-    const long long X = cx, Y = cy;
-    const auto At = [](long long PX, long long PY) {
-      return TPoint(SaturateToInt((long double)PX), SaturateToInt((long double)PY));
-    };
-    const TPoint Points[] = {At(X + a, Y + b), At(X - a, Y + b), At(X + a, Y - b), At(X - a, Y - b),
-                             At(X + b, Y + a), At(X - b, Y + a), At(X + b, Y - a), At(X - b, Y - a)};
+    const std::int64_t X = cx, Y = cy;
+    const TPoint Points[] = {Clamped(X + a, Y + b), Clamped(X - a, Y + b), Clamped(X + a, Y - b),
+                             Clamped(X - a, Y - b), Clamped(X + b, Y + a), Clamped(X - b, Y + a),
+                             Clamped(X + b, Y - a), Clamped(X - b, Y - a)};
     for (const TPoint& P : Points) {
       if (PtInRect(Shown, P)) {
         Iv->BrushTool->StartPainting(P.X, P.Y);
@@ -163,19 +126,12 @@ void TForm5::BresenhamCircle(int CenterX, int CenterY, int Radius, TCanvas*, TCo
   std::int64_t y = Radius;
   std::int64_t d = 3 - 2 * std::int64_t(Radius);
   while (y > x) {
-    // A circle far larger than the view would walk billions of steps that stamp nothing: go
-    // straight to where a point could next be visible.
-    const std::int64_t Target =
-        std::min(x + StepsUntilVisible(CenterX, CenterY, x, y, Shown), OctantEndLessMargin(Radius));
-    if (Target > x + 64) {
-      const TOctantStep To = OctantStepAt(Radius, Target);
-      if (To.y > To.x + 4) {
-        StampCounter = int((StampCounter + (Target - x)) % 3);
-        x = To.x;
-        y = To.y;
-        d = To.d;
-        continue;
-      }
+    if (const TOctantStep To = SkipInvisible(CenterX, CenterY, Radius, {x, y, d}, Shown); To.x > x) {
+      StampCounter = int((StampCounter + (To.x - x)) % 3);  // as if each skipped step had been plotted
+      x = To.x;
+      y = To.y;
+      d = To.d;
+      continue;
     }
     PlotCirclePoints(CenterX, CenterY, int(x), int(y));
     if (d < 0) {

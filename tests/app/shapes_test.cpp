@@ -154,11 +154,18 @@ TEST_F(ShapesTest, FarApartAnchorsDrawWithoutOverflowAndReturn) {
     }
     EXPECT_TRUE(Iv->Proc->AutoUndo);
   }
-  Form->FLinePoint1 = {-3000000, 540};
-  Stamps.clear();
-  Form->LinePoint({960, 540}, true);
-  EXPECT_EQ(Stamps, ReferenceStamps(-3000000, 540, 3000960, Iv->VisibleBitmapRect()));
-  EXPECT_FALSE(Stamps.empty());
+  // Arcs through the image, stamp for stamp; the last three enter it after a jump of each length
+  // modulo 3, which the dotting must count as steps.
+  for (TPoint Centre : {TPoint(-3000000, 540), TPoint(-3000000, -499460), TPoint(-3000000, -499461),
+                        TPoint(-3000000, -499462)}) {
+    SCOPED_TRACE(testing::Message() << Centre.X << "," << Centre.Y);
+    Form->FLinePoint1 = Centre;
+    Stamps.clear();
+    Form->LinePoint({960, 540}, true);
+    const int Radius = int(std::trunc(PointDistance(Centre, {960, 540})));
+    EXPECT_EQ(Stamps, ReferenceStamps(Centre.X, Centre.Y, Radius, Iv->VisibleBitmapRect()));
+    EXPECT_FALSE(Stamps.empty());
+  }
 }
 
 // The anchor pair's states, driven by real presses with the keys held.

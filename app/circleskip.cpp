@@ -1,0 +1,48 @@
+#include "circleskip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+std::int64_t OctantDecision(std::int64_t Radius, std::int64_t x, std::int64_t y) {
+  // Each square fits 64 bits unsigned and the value itself is small, about 4r at most, so sums
+  // taken modulo 2^64 come out exact.
+  const auto Square = [](std::int64_t V) { return std::uint64_t(V) * std::uint64_t(V); };
+  return std::int64_t(2 * Square(x + 1) + Square(y) + Square(y - 1) - 2 * Square(Radius));
+}
+
+TOctantStep OctantStepAt(std::int64_t Radius, std::int64_t x) {
+  // The walk keeps y the largest value whose decision value one step back is negative. The
+  // square root comes within a unit or two of it; the decision value settles the rest.
+  const double Guess = std::sqrt(std::max(0.0, double(Radius) * double(Radius) - double(x) * double(x)));
+  std::int64_t y = std::min<std::int64_t>(Radius, std::int64_t(Guess) + 2);
+  while (y > 0 && OctantDecision(Radius, x - 1, y) >= 0) --y;
+  while (y < Radius && OctantDecision(Radius, x - 1, y + 1) < 0) ++y;
+  return {x, y, OctantDecision(Radius, x, y)};
+}
+
+std::int64_t StepsUntilVisible(int CenterX, int CenterY, std::int64_t a, std::int64_t b, const TRect& Shown) {
+  if (Shown.IsEmpty()) return std::numeric_limits<std::int64_t>::max() / 4;
+  const auto Gap = [](std::int64_t V, int Lo, int Hi) -> std::int64_t {
+    return V < Lo ? Lo - V : (V >= Hi ? V - Hi + 1 : 0);
+  };
+  const auto Steps = [&](std::int64_t X, std::int64_t Y) {
+    return std::max(Gap(CenterX + X, Shown.Left, Shown.Right), Gap(CenterY + Y, Shown.Top, Shown.Bottom));
+  };
+  std::int64_t Nearest = std::numeric_limits<std::int64_t>::max();
+  for (std::int64_t SX : {-1, 1})
+    for (std::int64_t SY : {-1, 1}) Nearest = std::min({Nearest, Steps(SX * a, SY * b), Steps(SX * b, SY * a)});
+  return Nearest;
+}
+
+TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantStep& From, const TRect& Shown) {
+  // A little before the walk meets the diagonal, where a jump is still exact.
+  const std::int64_t OctantEndLessMargin = std::int64_t(Radius / std::numbers::sqrt2) - 8;
+  const std::int64_t Target =
+      std::min(From.x + StepsUntilVisible(CenterX, CenterY, From.x, From.y, Shown), OctantEndLessMargin);
+  // A short stretch is walked: the jump's square root and settling cost more.
+  if (Target <= From.x + 64) return From;
+  const TOctantStep To = OctantStepAt(Radius, Target);
+  return To.y > To.x + 4 ? To : From;
+}

@@ -1,0 +1,31 @@
+// The dotted circle's walk, jumped over the stretches where no mirrored point can be seen: a
+// circle far larger than the view (anchors far apart, passed in directly) would otherwise walk
+// billions of steps that stamp nothing. A real press lands on the image, so a radius drawn by
+// hand stays small and the jump never applies.
+#pragma once
+
+#include <cstdint>
+
+#include "vcl/types.h"
+
+// Where the octant walk stands: x steps from (0, Radius), y the other coordinate, d the decision
+// value there. 64-bit: the decision value of a huge radius outgrows int.
+struct TOctantStep {
+  std::int64_t x = 0, y = 0, d = 0;
+  friend bool operator==(const TOctantStep&, const TOctantStep&) = default;
+};
+
+// The walk's decision value at (x, y): 2(x + 1)^2 + y^2 + (y - 1)^2 - 2r^2, for 0 <= x, y <= r.
+std::int64_t OctantDecision(std::int64_t Radius, std::int64_t x, std::int64_t y);
+
+// The walk after x steps, without walking them; exact while the arc is flatter than the
+// diagonal, so only well before the octant's end.
+TOctantStep OctantStepAt(std::int64_t Radius, std::int64_t x);
+
+// Steps before any of the eight points mirrored from (a, b) about the centre can lie in Shown:
+// none of their coordinates moves by more than one a step.
+std::int64_t StepsUntilVisible(int CenterX, int CenterY, std::int64_t a, std::int64_t b, const TRect& Shown);
+
+// Where the walk at From may go on from without passing a step that could stamp a point in
+// Shown: From itself unless a long stretch lies ahead that stamps nothing.
+TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantStep& From, const TRect& Shown);
