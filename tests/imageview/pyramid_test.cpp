@@ -1,0 +1,391 @@
+// The zoomed-out view against its definition worked out pixel by pixel, and the pyramid behind
+// it kept current through every kind of change.
+#include "imageview/pyramid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TIEPixel Background = 0xFF102030;
+constexpr TIEPixel White = 0xFFFFFFFF;
+constexpr TIEPixel ProgramBlue = PixelOf(TColor(5847301));  // the program's start-up image
+
+TIEViewTransform MakeView(int ViewW, int ViewH, int BmpW, int BmpH, double Via, double Zoom) {
+  TIEViewTransform T;
+  T.SetViewSize(ViewW, ViewH);
+  T.SetBitmapSize(BmpW, BmpH);
+  // Zooming first to another value leaves the origin at a fraction of a pixel.
+  T.SetZoom(Via);
+  T.SetZoom(Zoom);
+  return T;
+}
+
+int Channel(TIEPixel P, int C) { return int(P >> (8 * C) & 0xFF); }
+
+// The image as the view shows it at 100 %, and means of its pixels, computed the plain way.
+class TReference {
+ public:
+  TReference(const TIEBitmap& Bitmap, const TIEStroke* Stroke) : FW(Bitmap.Width()), FH(Bitmap.Height()) {
+    FLevels.emplace_back(std::size_t(FW) * std::size_t(FH));
+    for (int Y = 0; Y < FH; ++Y)
+      for (int X = 0; X < FW; ++X) {
+        TIEPixel P = Bitmap.PixelAt(X, Y);
+        if (Stroke) Stroke->OverlayRow(Y, X, X + 1, &P);
+        FLevels[0][std::size_t(Y) * std::size_t(FW) + std::size_t(X)] = P;
+      }
+    // Each texel: the rounded mean of the texels below it that exist.
+    for (int L = 1; L <= TIEPyramid::MaxLevel; ++L) {
+      std::vector<TIEPixel> Level(std::size_t(Width(L)) * std::size_t(Height(L)));
+      for (int Y = 0; Y < Height(L); ++Y)
+        for (int X = 0; X < Width(L); ++X)
+          Level[std::size_t(Y) * std::size_t(Width(L)) + std::size_t(X)] =
+              Mean(L - 1, 2 * X, std::min(2 * X + 2, Width(L - 1)), 2 * Y, std::min(2 * Y + 2, Height(L - 1)));
+      FLevels.push_back(std::move(Level));
+    }
+  }
+
+  int Width(int L) const { return int(std::ceil(FW / std::pow(2.0, L))); }
+  int Height(int L) const { return int(std::ceil(FH / std::pow(2.0, L))); }
+  TIEPixel Texel(int L, int X, int Y) const {
+    return FLevels[std::size_t(L)][std::size_t(Y) * std::size_t(Width(L)) + std::size_t(X)];
+  }
+
+  // The rounded mean of texels [X0, X1) x [Y0, Y1) of level L, per channel.
+  TIEPixel Mean(int L, int X0, int X1, int Y0, int Y1) const {
+    TIEPixel Out = 0xFF000000;
+    const int N = (X1 - X0) * (Y1 - Y0);
+    for (int C = 0; C < 3; ++C) {
+      int Sum = 0;
+      for (int Y = Y0; Y < Y1; ++Y)
+        for (int X = X0; X < X1; ++X) Sum += Channel(Texel(L, X, Y), C);
+      Out |= TIEPixel((Sum + N / 2) / N) << (8 * C);
+    }
+    return Out;
+  }
+
+  // The texels [X0, X1) x [Y0, Y1) of the level a screen pixel covers.
+  struct TCover {
+    int Level, X0, X1, Y0, Y1;
+  };
+  // Nothing when the view shows no image there.
+  static bool CoverOf(const TIEViewTransform& T, int X, int Y, TCover& Out) {
+    const int BX = T.XScr2Bmp(X), BY = T.YScr2Bmp(Y);
+    if (BX < 0 || BX >= T.BitmapWidth() || BY < 0 || BY >= T.BitmapHeight()) return false;
+    int L = 0;
+    while (L < TIEPyramid::MaxLevel && std::pow(2.0, L + 1) <= 100 / T.Zoom()) ++L;
+    const auto Span = [L](int From, int Next, int Size) {
+      const int Begin = int(std::floor(From / std::pow(2.0, L)));
+      const int End = std::min(int(std::floor(Next / std::pow(2.0, L))), int(std::ceil(Size / std::pow(2.0, L))));
+      return std::pair{Begin, std::max(Begin + 1, End)};
+    };
+    const auto [X0, X1] = Span(BX, T.XScr2Bmp(X + 1), T.BitmapWidth());
+    const auto [Y0, Y1] = Span(BY, T.YScr2Bmp(Y + 1), T.BitmapHeight());
+    Out = {L, X0, X1, Y0, Y1};
+    return true;
+  }
+
+  TIEPixel Screen(const TIEViewTransform& T, int X, int Y) const {
+    TCover C;
+    if (!CoverOf(T, X, Y, C)) return Background;
+    return Mean(C.Level, C.X0, C.X1, C.Y0, C.Y1);
+  }
+
+ private:
+  int FW, FH;
+  std::vector<std::vector<TIEPixel>> FLevels;
+};
+
+// A bitmap with its pyramid kept current the way the view keeps it: told of every change.
+struct TScene {
+  TIEBitmap Bitmap;
+  TIEStroke Stroke;
+  TIEPyramid Pyramid;
+  TIEBoxFilter Filter;
+
+  TScene(int W, int H, TIEPixel Fill) {
+    Bitmap.OnChanged = [this](const TRect& R) { Pyramid.Changed(Bitmap, &Stroke, R); };
+    Pyramid.Reset(W, H);
+    Stroke.Reset(W, H);
+    Bitmap.Allocate(W, H, ie24RGB, double(ColorOf(Fill).Value));
+  }
+  void Plot(int X, int Y, TIEPixel P) {
+    Stroke.Plot(X, Y, P);
+    Pyramid.Changed(Bitmap, &Stroke, {X, Y, X + 1, Y + 1});
+  }
+  void Randomize(std::mt19937& Random) {
+    for (int Y = 0; Y < Bitmap.Height(); ++Y)
+      for (int X = 0; X < Bitmap.Width(); ++X) Bitmap.SetPixel(X, Y, TColor(Random() & 0xFFFFFF));
+  }
+  // The view's pixels in Scr, through rows wider than the rectangle.
+  std::vector<TIEPixel> Render(const TIEViewTransform& T, TRect Scr, TIEPyramid* With = nullptr) {
+    const int Pad = 3;
+    const std::size_t Stride = std::size_t(Scr.Width() + Pad);
+    std::vector<TIEPixel> Rows(Stride * std::size_t(Scr.Height()), 0xDEADBEEF);
+    Filter.Render(T, With ? *With : Pyramid, Bitmap, &Stroke, Scr, Rows.data(),
+                  std::ptrdiff_t(Stride * sizeof(TIEPixel)), Background);
+    std::vector<TIEPixel> Out;
+    bool Past = false;
+    for (int J = 0; J < Scr.Height(); ++J)
+      for (std::size_t I = 0; I < Stride; ++I) {
+        const TIEPixel P = Rows[std::size_t(J) * Stride + I];
+        if (I < std::size_t(Scr.Width()))
+          Out.push_back(P);
+        else
+          Past = Past || P != 0xDEADBEEF;
+      }
+    EXPECT_FALSE(Past) << "wrote past the rectangle";
+    return Out;
+  }
+  std::vector<TIEPixel> Render(const TIEViewTransform& T) { return Render(T, {0, 0, T.ViewWidth(), T.ViewHeight()}); }
+  // The same view from a pyramid built from nothing.
+  std::vector<TIEPixel> RenderFresh(const TIEViewTransform& T) {
+    TIEPyramid Fresh;
+    Fresh.Reset(Bitmap.Width(), Bitmap.Height());
+    return Render(T, {0, 0, T.ViewWidth(), T.ViewHeight()}, &Fresh);
+  }
+};
+
+std::string Hex(TIEPixel P) {
+  std::ostringstream S;
+  S << std::hex << P;
+  return S.str();
+}
+
+// A view smaller than the zoomed image (scrolled to a fraction of a pixel), one larger (image at
+// the top-left, background beside it), odd image sizes (half texels at the edges), and the
+// program's own zoom steps. At and above 100 % the same definition is nearest-neighbour.
+TEST(ZoomedOutView, EachPixelIsTheMeanOfTheTexelsItCovers) {
+  struct TCase {
+    int BmpW, BmpH, ViewW, ViewH;
+    double Via;
+    std::vector<double> Zooms;
+  };
+  const std::vector<double> Steps = {99, 80, 64, 51, 50, 41, 33, 26, 25, 21, 17, 14, 12.5, 11, 10};
+  const std::vector<double> Low = {9, 7, 6.25, 5, 3, 2, 1.5625, 1.2, 1};
+  const TCase Cases[] = {
+      {150, 97, 45, 31, 73, Steps}, {131, 67, 90, 70, 100, Steps}, {128, 128, 20, 20, 37, Steps},
+      {700, 301, 9, 5, 9.5, Low},   {701, 333, 20, 10, 100, Low},  {37, 29, 50, 40, 61, {100, 150, 800}},
+  };
+  std::mt19937 Random(7);
+  for (const TCase& C : Cases) {
+    TScene Scene(C.BmpW, C.BmpH, 0xFF000000);
+    Scene.Randomize(Random);
+    // An open stroke shows too.
+    for (int I = 0; I < 40; ++I) Scene.Plot(int(Random() % unsigned(C.BmpW)), int(Random() % unsigned(C.BmpH)), White);
+    const TReference Reference(Scene.Bitmap, &Scene.Stroke);
+    for (double Zoom : C.Zooms) {
+      SCOPED_TRACE(std::to_string(C.BmpW) + "x" + std::to_string(C.BmpH) + " image, " + std::to_string(C.ViewW) + "x" +
+                   std::to_string(C.ViewH) + " view, zoom " + std::to_string(C.Via) + " -> " + std::to_string(Zoom));
+      const TIEViewTransform T = MakeView(C.ViewW, C.ViewH, C.BmpW, C.BmpH, C.Via, Zoom);
+      const std::vector<TIEPixel> Shown = Scene.Render(T);
+      for (int Y = 0; Y < C.ViewH; ++Y)
+        for (int X = 0; X < C.ViewW; ++X)
+          ASSERT_EQ(Hex(Shown[std::size_t(Y * C.ViewW + X)]), Hex(Reference.Screen(T, X, Y))) << X << "," << Y;
+      // A repaint of part of the view paints that part alike.
+      const TRect Part(C.ViewW / 3, 1, C.ViewW - 2, C.ViewH * 2 / 3);
+      const std::vector<TIEPixel> Partly = Scene.Render(T, Part);
+      for (int Y = Part.Top; Y < Part.Bottom; ++Y)
+        for (int X = Part.Left; X < Part.Right; ++X)
+          ASSERT_EQ(Hex(Partly[std::size_t((Y - Part.Top) * Part.Width() + X - Part.Left)]),
+                    Hex(Shown[std::size_t(Y * C.ViewW + X)]))
+              << X << "," << Y;
+    }
+  }
+}
+
+// With whole texels (sizes a multiple of 64), a screen pixel is the mean of a rectangle of image
+// pixels, off by no more than each level's rounding, and those rectangles tile the image.
+TEST(ZoomedOutView, TexelsCoverTheImageOnceAndAverageIt) {
+  std::mt19937 Random(11);
+  for (double Zoom : {80.0, 51.0, 33.0, 26.0, 14.0, 12.5, 10.0, 5.0, 2.0, 1.0}) {
+    SCOPED_TRACE(Zoom);
+    constexpr int W = 256, H = 192;
+    TScene Scene(W, H, 0xFF000000);
+    Scene.Randomize(Random);
+    const TIEViewTransform T = MakeView(int(W * Zoom / 100) + 3, int(H * Zoom / 100) + 3, W, H, 100, Zoom);
+    const std::vector<TIEPixel> Shown = Scene.Render(T);
+    std::vector<int> Covered(std::size_t(W) * H, 0);
+    for (int Y = 0; Y < T.ViewHeight(); ++Y)
+      for (int X = 0; X < T.ViewWidth(); ++X) {
+        TReference::TCover C;
+        if (!TReference::CoverOf(T, X, Y, C)) continue;
+        const int S = 1 << C.Level;
+        double Sum[3] = {};
+        for (int BY = C.Y0 * S; BY < C.Y1 * S; ++BY)
+          for (int BX = C.X0 * S; BX < C.X1 * S; ++BX) {
+            for (int Ch = 0; Ch < 3; ++Ch) Sum[Ch] += Channel(Scene.Bitmap.PixelAt(BX, BY), Ch);
+            ++Covered[std::size_t(BY) * W + std::size_t(BX)];
+          }
+        const double N = double((C.X1 - C.X0) * (C.Y1 - C.Y0) * S * S);
+        const TIEPixel P = Shown[std::size_t(Y) * std::size_t(T.ViewWidth()) + std::size_t(X)];
+        for (int Ch = 0; Ch < 3; ++Ch)
+          ASSERT_LE(std::abs(Channel(P, Ch) - Sum[Ch] / N), 0.5 * (C.Level + 1)) << X << "," << Y << " channel " << Ch;
+      }
+    EXPECT_EQ(std::count(Covered.begin(), Covered.end(), 1), W * H);
+  }
+}
+
+// A plain image shows its exact colour at every zoom; a white pixel on it changes exactly one
+// screen pixel down to 12.5 %, the one that covers it, and nothing stays behind once it is gone.
+TEST(ZoomedOutView, PlainColoursStayExactAndEverySinglePixelShows) {
+  struct TCase {
+    TIEPixel Plain;
+    int W, H, ViewW, ViewH;
+    double Via;
+  };
+  for (const TCase& C : {TCase{ProgramBlue, 45, 34, 30, 20, 100}, TCase{0xFF000000, 33, 35, 25, 17, 47},
+                         TCase{0xFF808080, 40, 24, 60, 60, 100}})
+    for (double Zoom : {99.0, 64.0, 51.0, 50.0, 41.0, 33.0, 26.0, 25.0, 21.0, 17.0, 14.0, 13.0, 12.5}) {
+      SCOPED_TRACE(Hex(C.Plain) + " at " + std::to_string(Zoom));
+      TScene Scene(C.W, C.H, C.Plain);
+      const TIEViewTransform T = MakeView(C.ViewW, C.ViewH, C.W, C.H, C.Via, Zoom);
+      const std::vector<TIEPixel> Plain = Scene.Render(T);
+      for (TIEPixel P : Plain) ASSERT_TRUE(P == C.Plain || P == Background) << Hex(P);
+      ASSERT_NE(std::count(Plain.begin(), Plain.end(), C.Plain), 0);
+      // The screen pixel that covers each image pixel the view shows.
+      std::vector<int> Cover(std::size_t(C.W) * std::size_t(C.H), -1);
+      for (int SY = 0; SY < T.ViewHeight(); ++SY)
+        for (int SX = 0; SX < T.ViewWidth(); ++SX) {
+          TReference::TCover Texels;
+          if (!TReference::CoverOf(T, SX, SY, Texels)) continue;
+          const int S = 1 << Texels.Level;
+          for (int Y = Texels.Y0 * S; Y < std::min(C.H, Texels.Y1 * S); ++Y)
+            for (int X = Texels.X0 * S; X < std::min(C.W, Texels.X1 * S); ++X)
+              Cover[std::size_t(Y) * std::size_t(C.W) + std::size_t(X)] = SY * T.ViewWidth() + SX;
+        }
+      for (int Y = 0; Y < C.H; ++Y)
+        for (int X = 0; X < C.W; ++X) {
+          const int Where = Cover[std::size_t(Y) * std::size_t(C.W) + std::size_t(X)];
+          Scene.Bitmap.SetPixel(X, Y, ColorOf(White));
+          const std::vector<TIEPixel> Marked = Scene.Render(T);
+          for (std::size_t I = 0; I < Marked.size(); ++I)
+            ASSERT_EQ(Marked[I] != Plain[I], int(I) == Where)
+                << "white at " << X << "," << Y << ", screen pixel " << I % std::size_t(T.ViewWidth()) << ","
+                << I / std::size_t(T.ViewWidth());
+          Scene.Bitmap.SetPixel(X, Y, ColorOf(C.Plain));
+          ASSERT_EQ(Scene.Render(T), Plain) << "after the white at " << X << "," << Y << " was painted over";
+        }
+    }
+}
+
+TEST(ZoomedOutView, AnOpenStrokeLooksAsItWillMerged) {
+  std::mt19937 Random(3);
+  for (double Zoom : {80.0, 51.0, 26.0, 12.5, 10.0, 3.0}) {
+    SCOPED_TRACE(Zoom);
+    TScene Scene(300, 200, ProgramBlue);
+    const TIEViewTransform T = MakeView(120, 90, 300, 200, 100, Zoom);
+    Scene.Render(T);  // the levels exist, so the stroke's pixels are carried up as they come
+    for (int I = 0; I < 300; ++I) Scene.Plot(int(Random() % 300), int(Random() % 200), White);
+    const std::vector<TIEPixel> Open = Scene.Render(T);
+    Scene.Stroke.MergeInto(Scene.Bitmap);
+    EXPECT_EQ(Open, Scene.Render(T));
+    EXPECT_EQ(Open, Scene.RenderFresh(T));
+  }
+}
+
+// Random changes of every kind (single pixels, small and large strokes, fills, undo's restore,
+// a dropped stroke) between repaints at random zooms: the pyramid kept current shows exactly
+// what one built from nothing shows.
+TEST(ZoomedOutView, KeptCurrentThroughEveryKindOfChange) {
+  std::mt19937 Random(5);
+  constexpr int W = 333, H = 250;
+  TScene Scene(W, H, ProgramBlue);
+  TIEBitmapSnapshot Saved = Scene.Bitmap.Snapshot();
+  const double Zooms[] = {90, 51, 33, 26, 17, 12.5, 9, 4, 1};
+  const auto Any = [&](int N) { return int(Random() % unsigned(N)); };
+  for (int Step = 0; Step < 300; ++Step) {
+    const int Kind = Any(8);
+    std::ostringstream What;
+    if (Kind == 0) {
+      const int X = Any(W), Y = Any(H);
+      Scene.Bitmap.SetPixel(X, Y, TColor(Random() & 0xFFFFFF));
+      What << "pixel at " << X << "," << Y;
+    } else if (Kind == 1) {
+      // A stroke's dabs, each told as it is plotted, then merged.
+      const int X = Any(W), Y = Any(H), N = 1 + Any(400);
+      for (int I = 0; I < N; ++I) Scene.Plot(std::min(W - 1, X + I), std::min(H - 1, Y + I / 7), White);
+      What << N << " stroke pixels from " << X << "," << Y;
+      if (Any(2)) {
+        Scene.Stroke.MergeInto(Scene.Bitmap);
+        What << ", merged";
+      }
+    } else if (Kind == 2) {
+      Scene.Bitmap.Fill(Random() & 0xFFFFFF);
+      What << "fill";
+    } else if (Kind == 3) {
+      Saved = Scene.Bitmap.Snapshot();
+      What << "snapshot";
+    } else if (Kind == 4) {
+      Scene.Bitmap.Restore(Saved);
+      What << "restore";
+    } else if (Kind == 5) {
+      Scene.Pyramid.Changed(Scene.Bitmap, &Scene.Stroke, Scene.Stroke.Reset(W, H));
+      What << "stroke dropped";
+    } else {
+      // A small block, as one dab of a larger brush: one change.
+      const int X = Any(W - 5), Y = Any(H - 5);
+      const TColor Colour(Random() & 0xFFFFFF);
+      const auto Report = std::exchange(Scene.Bitmap.OnChanged, nullptr);
+      for (int DY = 0; DY < 5; ++DY)
+        for (int DX = 0; DX < 5; ++DX) Scene.Bitmap.SetPixel(X + DX, Y + DY, Colour);
+      Scene.Bitmap.OnChanged = Report;
+      Scene.Bitmap.Changed({X, Y, X + 5, Y + 5});
+      What << "block at " << X << "," << Y;
+    }
+    const double Zoom = Zooms[Any(int(std::size(Zooms)))];
+    const TIEViewTransform T = MakeView(40 + Any(300), 30 + Any(200), W, H, 100, Zoom);
+    ASSERT_EQ(Scene.Render(T), Scene.RenderFresh(T)) << "step " << Step << ": " << What.str() << ", then zoom " << Zoom;
+  }
+}
+
+// Levels are made only when a zoom needs them, and all of them together take no more than a
+// third of the bitmap's own pixel storage.
+TEST(Pyramid, LevelsOnDemandWithinAThirdOfTheBitmap) {
+  struct TCase {
+    int W, H;
+  };
+  for (const TCase& C :
+       {TCase{1, 1}, TCase{3, 1}, TCase{65, 65}, TCase{1920, 1080}, TCase{7680, 4320}, TCase{4097, 2}}) {
+    SCOPED_TRACE(std::to_string(C.W) + "x" + std::to_string(C.H));
+    TIEBitmap Bitmap;
+    Bitmap.Allocate(C.W, C.H, ie24RGB, 0);
+    TIEPyramid Pyramid;
+    Pyramid.Reset(C.W, C.H);
+    for (double Zoom : {100.0, 99.0, 51.0}) {
+      Pyramid.Prepare(Bitmap, nullptr, TIEPyramid::LevelFor(Zoom), Bitmap.Bounds());
+      EXPECT_EQ(Pyramid.Bytes(), 0u) << Zoom;
+    }
+    Pyramid.Prepare(Bitmap, nullptr, TIEPyramid::LevelFor(26), {});
+    EXPECT_EQ(Pyramid.Levels(), 1);
+    Pyramid.Prepare(Bitmap, nullptr, TIEPyramid::LevelFor(1), {});
+    EXPECT_EQ(Pyramid.Levels(), TIEPyramid::MaxLevel);
+    const std::size_t Storage =
+        std::size_t(Bitmap.TilesAcross()) * std::size_t(Bitmap.TilesDown()) * TileSize * TileSize * sizeof(TIEPixel);
+    EXPECT_LE(Pyramid.Bytes() * 3, Storage);
+  }
+  // The program's image: a third of its very pixels.
+  TIEPyramid Pyramid;
+  Pyramid.Reset(1920, 1080);
+  TIEBitmap Bitmap;
+  Pyramid.Prepare(Bitmap, nullptr, TIEPyramid::MaxLevel, {});
+  EXPECT_LE(Pyramid.Bytes() * 3, std::size_t(1920) * 1080 * sizeof(TIEPixel));
+}
+
+TEST(Pyramid, LevelForZoom) {
+  struct TCase {
+    double Zoom;
+    int Level;
+  };
+  for (const TCase& C : {TCase{100, 0}, TCase{51, 0}, TCase{50, 1}, TCase{26, 1}, TCase{25, 2}, TCase{12.5, 3},
+                         TCase{12.4, 3}, TCase{10, 3}, TCase{6.25, 4}, TCase{3.125, 5}, TCase{1.5625, 6}, TCase{1, 6}})
+    EXPECT_EQ(TIEPyramid::LevelFor(C.Zoom), C.Level) << C.Zoom;
+}
+
+}  // namespace
