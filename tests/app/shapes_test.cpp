@@ -121,7 +121,6 @@ TEST_F(ShapesTest, CircleIsCutWhereTheViewEndsAndDrawnWhereZoomingOutShowsMore) 
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.Name);
     Restart();
-    Iv->BrushTool->OnStartPainting = [this](int X, int Y) { Stamps.push_back({X, Y}); };
     Wheel(120, R.ZoomOutNotches);
     Circle(R.Centre, R.Radius);
     Points Expected;
@@ -304,29 +303,32 @@ TEST_F(ShapesTest, RadiusZeroStillRecordsItsUndoEntry) {
   EXPECT_TRUE(Iv->Proc->AutoUndo);
 }
 
-TEST_F(ShapesTest, CircleIsOneUndoStep) {
-  Click({400, 300});
-  const std::vector<TColor> BeforeCircle = Pixels();
-  Click({460, 380}, Qt::AltModifier);
-  const std::vector<TColor> WithCircle = Pixels();
-  ASSERT_GT(Stamps.size(), 20u);
-  Keys(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_TRUE(Pixels() == BeforeCircle);
-  Keys(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_TRUE(Pixels() == WithCircle);
-  EXPECT_TRUE(Iv->Proc->AutoUndo);
-}
-
-TEST_F(ShapesTest, CtrlStrokeIsOneUndoStep) {
-  Click({100, 100});
-  const std::vector<TColor> BeforeStroke = Pixels();
-  Click({600, 400}, Qt::ControlModifier);
-  const std::vector<TColor> WithStroke = Pixels();
-  ASSERT_NE(WithStroke, BeforeStroke);
-  Keys(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_TRUE(Pixels() == BeforeStroke);
-  Keys(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_TRUE(Pixels() == WithStroke);
+// Each shape, press and all, goes back and comes again with one key; automatic undo ends on.
+TEST_F(ShapesTest, ShapeIsOneUndoStep) {
+  struct Row {
+    const char* Name;
+    TPoint From, To;
+    Qt::KeyboardModifiers Keys;
+    std::size_t MoreStartsThan;  // the program's own strokes in it
+  };
+  const Row Rows[] = {{"circle", {400, 300}, {460, 380}, Qt::AltModifier, 20},
+                      {"straight stroke", {100, 100}, {600, 400}, Qt::ControlModifier, 0}};
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    Restart();
+    Stamps.clear();
+    Click(R.From);
+    const std::vector<TColor> Before = Pixels();
+    Click(R.To, R.Keys);
+    const std::vector<TColor> With = Pixels();
+    ASSERT_GT(Stamps.size(), R.MoreStartsThan);
+    ASSERT_NE(With, Before);
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Pixels() == Before);
+    Keys(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(Pixels() == With);
+    EXPECT_TRUE(Iv->Proc->AutoUndo);
+  }
 }
 
 TEST_F(ShapesTest, DragAfterTheProgramsStrokeEndsPaintsNothingMore) {

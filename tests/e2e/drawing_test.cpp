@@ -58,7 +58,16 @@ bool AllOctants(const RingPaint& Paint) {
 
 }  // namespace
 
-using Drawing = ProgramFixture;
+class Drawing : public ProgramFixture {
+ protected:
+  // Ctrl+Z takes back exactly the last step, and Ctrl+Y brings it back as it was drawn.
+  void ExpectUndoThenRedo(const QImage& Before, const QImage& After, const char* Step) {
+    Key("ctrl+z");
+    EXPECT_TRUE(Await(Shows(Before))) << "Ctrl+Z did not take back exactly " << Step;
+    Key("ctrl+y");
+    EXPECT_TRUE(Await(Shows(After))) << "Ctrl+Y did not bring back " << Step << " as drawn";
+  }
+};
 
 TEST_F(Drawing, DragPaintsUnderThePointerAndUndoRedoAreExact) {
   ASSERT_EQ(CountOtherThan(Start, ViewArea, {ImageBlue}), 0);
@@ -80,10 +89,7 @@ TEST_F(Drawing, DragPaintsUnderThePointerAndUndoRedoAreExact) {
       << "the brush paints solid, not spray";
   EXPECT_EQ(CountOtherThan(*Drawn, ViewArea, {ImageBlue, BrushWhite}), 0);
 
-  Key("ctrl+z");
-  EXPECT_TRUE(Await(Shows(Start))) << "Ctrl+Z did not bring back the start-up pixels";
-  Key("ctrl+y");
-  EXPECT_TRUE(Await(Shows(*Drawn))) << "Ctrl+Y did not bring back the stroke as drawn";
+  ExpectUndoThenRedo(Start, *Drawn, "the stroke");
 }
 
 TEST_F(Drawing, CtrlClicksDrawSegmentsBackToThePreviousPointEachUndoneAlone) {
@@ -102,10 +108,7 @@ TEST_F(Drawing, CtrlClicksDrawSegmentsBackToThePreviousPointEachUndoneAlone) {
   EXPECT_EQ(FarFrom(WhitePixels(*Both), {A, B, C}, Slack), std::vector<QPoint>{});
   EXPECT_EQ(CountOtherThan(*Both, ViewArea, {ImageBlue, BrushWhite}), 0);
 
-  Key("ctrl+z");
-  EXPECT_TRUE(Await(Shows(*First))) << "Ctrl+Z did not take back exactly the last segment";
-  Key("ctrl+y");
-  EXPECT_TRUE(Await(Shows(*Both))) << "Ctrl+Y did not bring back the last segment as drawn";
+  ExpectUndoThenRedo(*First, *Both, "the last segment");
 }
 
 TEST_F(Drawing, AltClickDrawsACircleAroundThePreviousClickAsOneUndoStep) {
@@ -129,10 +132,7 @@ TEST_F(Drawing, AltClickDrawsACircleAroundThePreviousClickAsOneUndoStep) {
   EXPECT_LT(WhiteShare(*Circle, NearRing(Centre, 100)), 0.35) << "the circle is not dotted";
   EXPECT_EQ(CountOtherThan(*Circle, ViewArea, {ImageBlue, BrushWhite}), 0);
 
-  Key("ctrl+z");
-  EXPECT_TRUE(Await(Shows(*Before))) << "Ctrl+Z did not take back the whole circle, and only it";
-  Key("ctrl+y");
-  EXPECT_TRUE(Await(Shows(*Circle))) << "Ctrl+Y did not bring back the circle as drawn";
+  ExpectUndoThenRedo(*Before, *Circle, "the whole circle");
 }
 
 TEST_F(Drawing, CircleStampsOnlyWhatTheViewShows) {
