@@ -1,5 +1,6 @@
 #include "imageview/imageenview.h"
 
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -25,6 +26,13 @@ void Fill(TIEPixel* Line, int Count, TIEPixel Pixel) {
 
 // A wheel notch in angleDelta units; finer wheels add up to one.
 constexpr int Notch = 120;
+
+// The view's pixels are opaque 0xFFRRGGBB words, valid as they are in any of these formats,
+// premultiplied or not; the backing stores of xcb and Wayland are premultiplied ARGB32.
+bool TakesOurPixels(QImage::Format Format) {
+  return Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
+         Format == QImage::Format_ARGB32_Premultiplied;
+}
 }  // namespace
 
 TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
@@ -179,12 +187,16 @@ void TImageEnView::paintEvent(QPaintEvent* Event) {
   const qreal Ratio = devicePixelRatioF();
   const TRect View = ClientRect();
   // Painting into the window's backing store, rows compose straight into it; any other device
-  // gets each rectangle through an image of its own.
+  // (grab(), render() into an image or through a painter that may transform) gets each rectangle
+  // through an image of its own.
   QPoint Offset;
   QPaintDevice* Device = redirected(&Offset);
-  QImage* Store = Device && Device->devType() == QInternal::Image ? static_cast<QImage*>(Device) : nullptr;
+  QBackingStore* Window = backingStore();
+  QImage* Store = Device && Window && Device == Window->paintDevice() && Device->devType() == QInternal::Image
+                      ? static_cast<QImage*>(Device)
+                      : nullptr;
   const TPoint StoreAt(int(std::lround(-Offset.x() * Ratio)), int(std::lround(-Offset.y() * Ratio)));
-  if (Store && (Store->format() != QImage::Format_RGB32 || Store->devicePixelRatio() != Ratio ||
+  if (Store && (!TakesOurPixels(Store->format()) || Store->devicePixelRatio() != Ratio ||
                 StoreAt.X != -Offset.x() * Ratio || StoreAt.Y != -Offset.y() * Ratio))
     Store = nullptr;
   // Made only for a rectangle that cannot go straight into the store.
@@ -199,8 +211,10 @@ void TImageEnView::paintEvent(QPaintEvent* Event) {
     if (Store && TRect(0, 0, Store->width(), Store->height()).Contains(To.X, To.Y) &&
         To.X + Scr.Width() <= Store->width() && To.Y + Scr.Height() <= Store->height()) {
       RenderTo(Scr, *Store, To);
+      ++FPaintCounts.Direct;
       continue;
     }
+    ++FPaintCounts.ThroughImage;
     if (!Painter) Painter.emplace(this);
     QImage Tile(Scr.Width(), Scr.Height(), QImage::Format_RGB32);
     RenderTo(Scr, Tile);

@@ -46,6 +46,15 @@ class TImageEnView : public TControl, public TIEViewCore {
   // The same, written into Target with the rectangle's top-left corner at At.
   void RenderTo(const TRect& Scr, QImage& Target, TPoint At) const;
 
+  // Rectangles painted so far, by how they reached the device: written straight into the
+  // window's backing store, or drawn through an image of their own (grab(), other formats).
+  // The real-window tests and the benchmarks check that users get the first.
+  struct TPaintCounts {
+    long long Direct = 0;
+    long long ThroughImage = 0;
+  };
+  TPaintCounts PaintCounts() const { return FPaintCounts; }
+
  signals:
   // Raised for the user's own strokes only; the program's brush calls raise nothing.
   void OnUserInteraction(TObject* Sender, TIEUserInteractionEvent Event, int Info);
@@ -72,4 +81,5 @@ class TImageEnView : public TControl, public TIEViewCore {
   // The stroke this widget's press began; drags and the release act only while it is open.
   std::uint64_t FUserStroke = 0;
   long long FWheelDelta = 0;
+  TPaintCounts FPaintCounts;
 };

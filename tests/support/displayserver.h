@@ -1,0 +1,41 @@
+// A display server of a test's or a benchmark's own, for the windows that must meet a real one:
+// Xvfb on a display it picks itself (-displayfd), or a headless weston on a socket in a private
+// runtime directory. Started before the toolkit and stopped, with anything it left, on destruction.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+class TDisplayServer {
+ public:
+  enum TKind { X11, Wayland };
+  // The platform a process names in QT_QPA_PLATFORM; a kind or nothing.
+  static bool KindOf(const std::string& Platform, TKind& Kind);
+
+  TDisplayServer(TKind Kind, int Width, int Height);
+  ~TDisplayServer();
+  TDisplayServer(const TDisplayServer&) = delete;
+  TDisplayServer& operator=(const TDisplayServer&) = delete;
+
+  // Empty once the server is up; otherwise why it is not.
+  const std::string& Error() const { return FError; }
+  // Points this process's toolkit at the server (and away from any desktop it runs in), to be
+  // called before the application object is made; children inherit it.
+  void Export() const;
+  const char* Platform() const { return FKind == X11 ? "xcb" : "wayland"; }
+  // Ends the process with the toolkit still up. Taking the toolkit down leaves its Wayland
+  // platform's protocol objects behind as leaks, and stopping the server first makes it end the
+  // process on the lost connection; so the leak check runs now, while all it holds is reachable,
+  // and the server follows this process out.
+  [[noreturn]] void ExitWithToolkitUp(int Code);
+
+ private:
+  void StartX11(int Width, int Height);
+  void StartWayland(int Width, int Height);
+  TKind FKind;
+  pid_t FPid = -1;
+  std::string FError;
+  std::string FDisplay;     // :N, or the Wayland socket's name
+  std::string FRuntimeDir;  // Wayland only
+};
