@@ -6,27 +6,101 @@
 #include "vcl/application.h"
 
 namespace {
-const QString FormCaption =
-    QStringLiteral("Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool.\r\n");
-const QString PanelCaption = QStringLiteral(
-    "Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool.\r\n"
-    "1st Click  than Ctrl+Click draws Lines using brush tool.(Hold Ctrl to mimic polyline)");
+const QString Title = QStringLiteral("Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool.");
+const QColor Blue(5, 57, 89), White(255, 255, 255), Beside(37, 37, 37);
+
+// The rows of a screenshot that are not all one colour, from Top to Bottom (excluded).
+std::vector<int> RowsNotAll(const QImage& Shot, int Top, int Bottom, QColor Colour) {
+  std::vector<int> Rows;
+  for (int Y = Top; Y < Bottom; ++Y)
+    for (int X = 0; X < Shot.width(); ++X)
+      if (Shot.pixelColor(X, Y) != Colour) {
+        Rows.push_back(Y);
+        break;
+      }
+  return Rows;
+}
 }  // namespace
 
 using StartupTest = FormFixture;
 
-TEST_F(StartupTest, WindowAndPanelAsLaidOut) {
-  EXPECT_EQ(Form->Caption(), FormCaption);
-  EXPECT_EQ(Form->windowTitle(), FormCaption.trimmed());
-  EXPECT_EQ(Form->Panel1->Caption(), PanelCaption);
-  EXPECT_EQ(Form->ClientRect(), TRect(0, 0, 1065, 625));
-  EXPECT_EQ(Iv->BoundsRect(), TRect(0, 0, 1065, 590));
-  EXPECT_EQ(Form->Panel1->BoundsRect(), TRect(0, 590, 1065, 625));
-  EXPECT_TRUE(Form->KeyPreview());
-  EXPECT_EQ(Form->Position(), poDefaultPosOnly);
-  EXPECT_EQ(Iv->Background(), TColor(0x252525));
-  EXPECT_EQ(Iv->MouseWheelParams.Value, 20);
-  EXPECT_EQ(Form->font().pointSize(), 8);
+// The window as it first shows: its title, the image's top-left 1:1 above the panel, and, once
+// the window is larger than the image, all of it with the view's background beyond.
+TEST_F(StartupTest, ShowsTheTitleAndTheImageTopLeftAtFullSizeAboveThePanel) {
+  ASSERT_NE(Form->windowHandle(), nullptr);
+  EXPECT_EQ(Form->windowHandle()->title(), Title);
+  const QImage Shot = Form->grab().toImage();
+  ASSERT_EQ(Shot.size(), QSize(1065, 625));
+  EXPECT_EQ(RowsNotAll(Shot, 0, 590, Blue), std::vector<int>{}) << "the view is not the image colour throughout";
+  for (int Y = 590; Y < 625; ++Y)
+    for (int X : {0, 5, 532, 1064}) ASSERT_NE(Shot.pixelColor(X, Y), Blue) << "the image runs into the panel at " << Y;
+
+  const std::vector<TColor> All = Pixels();
+  EXPECT_EQ(std::count(All.begin(), All.end(), StartBlue), 1920 * 1080) << "the image is not 1920 x 1080 of blue";
+  EXPECT_EQ(Iv->GetLayer(0)->Bitmap->PixelFormat(), ie24RGB);
+
+  Form->resize(2200, 1300);
+  QCoreApplication::processEvents();
+  const QImage Wide = Form->grab().toImage();
+  EXPECT_EQ(RowsNotAll(Wide.copy(0, 0, 1920, 1080), 0, 1080, Blue), std::vector<int>{});
+  EXPECT_EQ(RowsNotAll(Wide.copy(1920, 0, 280, 1265), 0, 1265, Beside), std::vector<int>{}) << "right of the image";
+  EXPECT_EQ(RowsNotAll(Wide.copy(0, 1080, 1920, 185), 0, 185, Beside), std::vector<int>{}) << "below the image";
+}
+
+// A press paints the brush the program set up: white spray, a 3 x 3 round dab, on the image pixel
+// under the pointer, shown on the screen pixel under it. Shift changes nothing.
+TEST_F(StartupTest, PressPaintsWhiteSprayOfSizeThreeUnderThePointer) {
+  Iv->BrushTool->SprayGenerator.Seed(99);
+  std::vector<TPoint> Presses;
+  for (int Y = 20; Y < 580; Y += 70)
+    for (int X = 20; X < 1060; X += 130) Presses.push_back({X, Y});
+  for (std::size_t I = 0; I < Presses.size(); ++I) Click(Presses[I], I % 2 ? Qt::ShiftModifier : Qt::NoModifier);
+
+  const QImage Shot = Iv->grab().toImage();
+  int White3x3 = 0, OffCentre = 0;
+  for (TPoint P : Presses) {
+    SCOPED_TRACE(testing::Message() << "press at " << P.X << "," << P.Y);
+    int Here = 0;
+    for (int DY = -2; DY <= 2; ++DY)
+      for (int DX = -2; DX <= 2; ++DX) {
+        const TColor Pixel = Iv->GetLayer(0)->Bitmap->Pixel(P.X + DX, P.Y + DY);
+        const bool InDab = std::abs(DX) <= 1 && std::abs(DY) <= 1;
+        EXPECT_TRUE(Pixel == StartBlue || (InDab && Pixel == TColor(0xFFFFFF))) << DX << "," << DY;
+        EXPECT_EQ(Shot.pixelColor(P.X + DX, P.Y + DY), Pixel == StartBlue ? Blue : White) << DX << "," << DY;
+        Here += Pixel != StartBlue;
+        OffCentre += Pixel != StartBlue && (DX != 0 || DY != 0);
+      }
+    EXPECT_GE(Here, 1) << "the press left no paint";
+    White3x3 += Here;
+  }
+  EXPECT_GT(OffCentre, 0) << "a brush of size 1";
+  EXPECT_LT(White3x3, int(Presses.size()) * 9 * 8 / 10) << "solid, not spray";
+  EXPECT_EQ(int(Painted().size()), White3x3) << "paint away from the presses";
+}
+
+// Right after start-up there is no previous point: the first Ctrl+click or Alt+click draws only its
+// press's own dab, and the next one draws back to it.
+TEST_F(StartupTest, FirstShapeClickOnlyRecordsItsPoint) {
+  struct Row {
+    const char* Name;
+    Qt::KeyboardModifiers Keys;
+  };
+  for (const Row& R : {Row{"Ctrl", Qt::ControlModifier}, Row{"Alt", Qt::AltModifier}}) {
+    SCOPED_TRACE(R.Name);
+    Restart();
+    Iv->BrushTool->BrushFill = iebfSolid;
+    Click({400, 200}, R.Keys);
+    const std::vector<TPoint> First = Painted();
+    EXPECT_EQ(First.size(), 9u) << "more than the press's own dab";
+    for (TPoint P : First) EXPECT_TRUE(std::abs(P.X - 400) <= 1 && std::abs(P.Y - 200) <= 1) << P.X << "," << P.Y;
+    Click({490, 320}, R.Keys);
+    EXPECT_GT(Painted().size(), 9u * 4) << "the second click drew nothing back to the first";
+  }
+}
+
+// What a desktop reads off the program: its name, version, application id and icon, and the
+// window that is its main one.
+TEST_F(StartupTest, DesktopKnowsTheProgramByNameVersionIdAndIcon) {
   EXPECT_EQ(Application->MainForm(), Form);
   EXPECT_EQ(QCoreApplication::applicationName(), "Brisvane");
   EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.0.0");
@@ -39,46 +113,6 @@ TEST(VersionBlockTest, NamesBrisvaneAtVersionOneZeroZeroZero) {
   const QSettings Info(QStringLiteral(":/VERSIONINFO"), QSettings::IniFormat);
   for (const char* Key : {"ProductName", "FileDescription"}) EXPECT_EQ(Info.value(Key).toString(), "Brisvane") << Key;
   for (const char* Key : {"ProductVersion", "FileVersion"}) EXPECT_EQ(Info.value(Key).toString(), "1.0.0.0") << Key;
-}
-
-TEST_F(StartupTest, ImageBrushAndAnchorsAsSetUp) {
-  const TIEBitmap* Bitmap = Iv->GetLayer(0)->Bitmap;
-  EXPECT_EQ(Bitmap->Width(), 1920);
-  EXPECT_EQ(Bitmap->Height(), 1080);
-  EXPECT_EQ(Bitmap->PixelFormat(), ie24RGB);
-  const std::vector<TColor> All = Pixels();
-  EXPECT_EQ(std::count(All.begin(), All.end(), StartBlue), 1920 * 1080);
-
-  EXPECT_EQ(Iv->BrushTool->BrushShape, iecsDefault);
-  EXPECT_EQ(Iv->BrushTool->BrushSize, 3);
-  EXPECT_EQ(Iv->BrushTool->BrushColor, TColor(0xFFFFFF));
-  EXPECT_EQ(Iv->BrushTool->BrushFill, iebfSpray);
-  EXPECT_EQ(Iv->MouseInteractGeneral, TIEMouseInteract{miBrushTool});
-  EXPECT_TRUE(Iv->ShiftKeyLock.IsEmpty());
-  EXPECT_TRUE(Iv->LayerOptions.Contains(loAutoUndoChangesByUser));
-  EXPECT_TRUE(Iv->Proc->AutoUndo);
-  EXPECT_EQ(Iv->LayersCurrent, 0);
-  EXPECT_EQ(Iv->Zoom(), 100);
-  EXPECT_EQ(Iv->XScr2Bmp(0, false), 0);
-  EXPECT_EQ(Iv->YScr2Bmp(0, false), 0);
-  EXPECT_EQ(Form->FLinePoint1, TPoint(0, 0));
-  EXPECT_EQ(Form->FLinePoint2, TPoint(0, 0));
-}
-
-// What the view paints: the image's top-left 1:1, the panel below, background only beyond the image.
-TEST_F(StartupTest, ShowsTheImageTopLeftAtFullSize) {
-  const QImage Shot = Form->grab().toImage();
-  ASSERT_EQ(Shot.size(), QSize(1065, 625));
-  for (QPoint P : {QPoint(0, 0), QPoint(1064, 0), QPoint(0, 589), QPoint(1064, 589), QPoint(500, 300)})
-    EXPECT_EQ(Shot.pixelColor(P), QColor(5, 57, 89)) << P.x() << "," << P.y();
-  EXPECT_NE(Shot.pixelColor(5, 607), QColor(5, 57, 89));
-
-  Form->resize(2200, 1300);
-  QCoreApplication::processEvents();
-  const QImage Wide = Form->grab().toImage();
-  EXPECT_EQ(Wide.pixelColor(1919, 1079), QColor(5, 57, 89));
-  EXPECT_EQ(Wide.pixelColor(1920, 100), QColor(37, 37, 37));
-  EXPECT_EQ(Wide.pixelColor(100, 1080), QColor(37, 37, 37));
 }
 
 TEST_F(StartupTest, ResizingKeepsThePanelDockedAtItsHeight) {

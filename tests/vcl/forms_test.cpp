@@ -21,6 +21,10 @@ TEST(StoredLayoutTest, FormsBuildFromTheirOwnLayoutOnly) {
   EXPECT_EQ(Made->Panel1, Made->findChild<TPanel*>("Panel1"));
   EXPECT_EQ(Made->Iv->Align(), alClient);
   EXPECT_EQ(Made->Panel1->Align(), alBottom);
+  // Settings of the form itself that nothing on the screen shows at once.
+  EXPECT_TRUE(Made->KeyPreview());
+  EXPECT_EQ(Made->Position(), poDefaultPosOnly);
+  EXPECT_EQ(Made->font().pointSize(), 8);
   // The create handler ran, bound through the layout, before the form was ever shown.
   EXPECT_FALSE(Made->isVisible());
   EXPECT_EQ(Made->Iv->GetLayer(0)->Bitmap->Width(), 1920);
