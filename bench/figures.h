@@ -26,6 +26,9 @@ double Timed(TWork&& Work) {
 void RunPaired(benchmark::State& State, const TStep& Ours, const TStep& Peer, const TStep& Floor = {});
 // Each row once, on small workloads: the suite as CI runs it, so that it cannot rot.
 extern bool Smoke;
+// The platform this process paints on: offscreen, xcb or wayland.
+extern std::string Platform;
+inline bool Offscreen() { return Platform == "offscreen"; }
 // Applies the run's settings to a row.
 benchmark::internal::Benchmark* Row(benchmark::internal::Benchmark* B);
 

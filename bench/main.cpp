@@ -1,7 +1,14 @@
-// Runs every figure and prints one table: figure, ours, peer, floor, ours/peer, ours/floor. Rows
-// are timed by Google Benchmark; peers and floors run in the same process and run as ours, so
-// the ratios hold on a busy machine. --smoke runs each row once on small workloads.
+// Runs every figure and prints one table: figure, platform, ours, peer, floor, ours/peer,
+// ours/floor. Rows are timed by Google Benchmark; peers and floors run in the same process and
+// run as ours, so the ratios hold on a busy machine. --smoke runs each row once on small
+// workloads. The rows that paint run offscreen here and again in a child of this program per
+// real platform (--platform=xcb, --platform=wayland), each against a display server of its own.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -14,10 +21,15 @@
 
 #include "figures.h"
 #include "rig.h"
+#include "support/displayserver.h"
+#include "vcl/application.h"
+
+extern char** environ;
 
 namespace bench {
 
 bool Smoke = false;
+std::string Platform = "offscreen";
 
 namespace {
 struct TFigure {
@@ -66,15 +78,16 @@ struct TValue {
 class TTableReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context& C) override {
-    std::fprintf(stderr, "%d cores at %.0f MHz; Google Benchmark %s\n", C.cpu_info.num_cpus,
-                 C.cpu_info.cycles_per_second / 1e6, Smoke ? "(smoke run: each row once)" : "");
+    if (Platform == "offscreen")
+      std::fprintf(stderr, "%d cores at %.0f MHz; Google Benchmark %s\n", C.cpu_info.num_cpus,
+                   C.cpu_info.cycles_per_second / 1e6, Smoke ? "(smoke run: each row once)" : "");
     return true;
   }
 
   void ReportRuns(const std::vector<Run>& Runs) override {
     for (const Run& R : Runs) {
       if (R.error_occurred) {
-        FErrors.push_back(R.benchmark_name() + ": " + R.error_message);
+        FErrors.push_back(Platform + ": " + R.benchmark_name() + ": " + R.error_message);
         continue;
       }
       // With repetitions, the median stands for the row.
@@ -85,7 +98,8 @@ class TTableReporter : public benchmark::BenchmarkReporter {
         const std::string Key = Name.substr(0, Name.size() - 7);
         for (const char* Side : {"ours", "peer", "floor"}) {
           const auto It = R.counters.find(Side);
-          if (It != R.counters.end()) FRows[Key + "/" + Side] = {It->second.value, false, Side[0] == 'o' ? R.report_label : ""};
+          if (It != R.counters.end())
+            FRows[{Platform, Key + "/" + Side}] = {It->second.value, false, Side[0] == 'o' ? R.report_label : ""};
         }
         continue;
       }
@@ -97,24 +111,66 @@ class TTableReporter : public benchmark::BenchmarkReporter {
         V = {R.real_accumulated_time / double(std::max<benchmark::IterationCount>(1, R.iterations)), false,
              R.report_label};
       }
-      FRows[R.run_name.function_name] = V;
+      FRows[{Platform, R.run_name.function_name}] = V;
     }
   }
 
-  void Finalize() override {
-    std::printf("| figure | ours | peer | floor | ours/peer | ours/floor |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|\n");
+  // The table is printed once every platform has reported.
+  void Finalize() override {}
+
+  // A child's rows, one a line, for the parent to read back.
+  void Dump() const {
+    for (const auto& [Key, V] : FRows)
+      std::printf("row\t%s\t%s\t%.17g\t%d\t%s\n", Key.first.c_str(), Key.second.c_str(), V.Value, V.Bytes ? 1 : 0,
+                  V.Label.c_str());
+    for (const std::string& E : FErrors) std::printf("error\t%s\n", E.c_str());
+    std::fflush(stdout);
+  }
+
+  // What a child dumped; a line of anything else is the child's failure.
+  void Read(const std::string& From, const std::string& Output) {
+    std::size_t At = 0;
+    while (At < Output.size()) {
+      std::size_t End = Output.find('\n', At);
+      if (End == std::string::npos) End = Output.size();
+      const std::string Line = Output.substr(At, End - At);
+      At = End + 1;
+      std::vector<std::string> Fields;
+      for (std::size_t F = 0;;) {
+        const std::size_t Tab = Line.find('\t', F);
+        Fields.push_back(Line.substr(F, Tab == std::string::npos ? std::string::npos : Tab - F));
+        if (Tab == std::string::npos) break;
+        F = Tab + 1;
+      }
+      if (Fields.size() == 6 && Fields[0] == "row")
+        FRows[{Fields[1], Fields[2]}] = {std::strtod(Fields[3].c_str(), nullptr), Fields[4] == "1", Fields[5]};
+      else if (Fields.size() >= 2 && Fields[0] == "error")
+        FErrors.push_back(Line.substr(6));
+      else if (!Line.empty())
+        FErrors.push_back(From + ": " + Line);
+    }
+  }
+
+  void Note(const std::string& Text) { FNotes.push_back(Text); }
+  void Error(const std::string& Text) { FErrors.push_back(Text); }
+
+  void Print() const {
+    std::printf("| figure | platform | ours | peer | floor | ours/peer | ours/floor |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|\n");
     std::vector<TFigure> InOrder = Figures();
     std::stable_sort(InOrder.begin(), InOrder.end(), [](const TFigure& A, const TFigure& B) { return A.Key < B.Key; });
-    for (const TFigure& F : InOrder) {
-      const TValue* Ours = Find(F.Key + "/ours");
-      const TValue* Peer = Find(F.Key + "/peer");
-      const TValue* Floor = Find(F.Key + "/floor");
-      std::string Label = F.Label;
-      if (Ours && !Ours->Label.empty()) Label += " (" + Ours->Label + ")";
-      std::printf("| %s | %s | %s | %s | %s | %s |\n", Label.c_str(), Show(Ours).c_str(), Show(Peer).c_str(),
-                  Show(Floor).c_str(), Ratio(Ours, Peer).c_str(), Ratio(Ours, Floor).c_str());
-    }
+    for (const TFigure& F : InOrder)
+      for (const char* On : {"offscreen", "xcb", "wayland"}) {
+        const TValue* Ours = Find(On, F.Key + "/ours");
+        const TValue* Peer = Find(On, F.Key + "/peer");
+        const TValue* Floor = Find(On, F.Key + "/floor");
+        if (!Ours && !Peer && !Floor) continue;
+        std::string Label = F.Label;
+        if (Ours && !Ours->Label.empty()) Label += " (" + Ours->Label + ")";
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", Label.c_str(), On, Show(Ours).c_str(),
+                    Show(Peer).c_str(), Show(Floor).c_str(), Ratio(Ours, Peer).c_str(), Ratio(Ours, Floor).c_str());
+      }
+    for (const std::string& N : FNotes) std::printf("note: %s\n", N.c_str());
     for (const std::string& E : FErrors) std::printf("error: %s\n", E.c_str());
     std::fflush(stdout);
   }
@@ -122,8 +178,8 @@ class TTableReporter : public benchmark::BenchmarkReporter {
   bool Failed() const { return !FErrors.empty(); }
 
  private:
-  const TValue* Find(const std::string& Name) const {
-    const auto It = FRows.find(Name);
+  const TValue* Find(const std::string& On, const std::string& Name) const {
+    const auto It = FRows.find({On, Name});
     return It == FRows.end() ? nullptr : &It->second;
   }
 
@@ -148,9 +204,44 @@ class TTableReporter : public benchmark::BenchmarkReporter {
     return Format("%.2f%s", A->Value / B->Value, "");
   }
 
-  std::map<std::string, TValue> FRows;
+  std::map<std::pair<std::string, std::string>, TValue> FRows;
   std::vector<std::string> FErrors;
+  std::vector<std::string> FNotes;
 };
+
+// Exit code of a child whose display server would not start.
+constexpr int NoServer = 3;
+
+// Runs this program again on a real platform with the same arguments; returns its exit code
+// (-1 if it could not run) and what it printed.
+int RunChild(const std::vector<std::string>& Arguments, std::string& Output) {
+  std::vector<char*> Argv;
+  for (const std::string& A : Arguments) Argv.push_back(const_cast<char*>(A.c_str()));
+  Argv.push_back(nullptr);
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return -1;
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+  pid_t Child = 0;
+  const int Failed = posix_spawn(&Child, "/proc/self/exe", &Actions, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  close(Pipe[1]);
+  char Buffer[4096];
+  for (ssize_t N; !Failed && (N = read(Pipe[0], Buffer, sizeof Buffer)) > 0;) Output.append(Buffer, std::size_t(N));
+  close(Pipe[0]);
+  int Status = 0;
+  if (Failed || waitpid(Child, &Status, 0) != Child) return -1;
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+void Register() {
+  RegisterClickBenchmarks();
+  RegisterDragBenchmarks();
+  RegisterRenderBenchmarks();
+  RegisterProcessBenchmarks();
+}
 
 }  // namespace
 }  // namespace bench
@@ -165,23 +256,63 @@ void DropNotices(QtMsgType Type, const QMessageLogContext& Context, const QStrin
 int main(int argc, char** argv) {
   qInstallMessageHandler(DropNotices);
   std::vector<char*> Args;
+  std::vector<std::string> Passed;  // for the children
   for (int I = 0; I < argc; ++I) {
     if (std::strcmp(argv[I], "--smoke") == 0)
       bench::Smoke = true;
+    else if (std::strncmp(argv[I], "--platform=", 11) == 0)
+      bench::Platform = argv[I] + 11;
     else
       Args.push_back(argv[I]);
+    if (I > 0 && std::strncmp(argv[I], "--platform=", 11) != 0) Passed.push_back(argv[I]);
   }
   int Count = int(Args.size());
   Args.push_back(nullptr);
+  bench::TTableReporter Reporter;
+
+  if (bench::Platform != "offscreen") {
+    // A child: a server of its own, the toolkit on it, the rows that paint, the rows dumped.
+    TDisplayServer::TKind Kind;
+    if (!TDisplayServer::KindOf(bench::Platform, Kind)) {
+      std::printf("error\tno platform %s\n", bench::Platform.c_str());
+      return 2;
+    }
+    // Large enough for the largest window a row opens.
+    TDisplayServer Server(Kind, 4096, 4096);
+    if (!Server.Error().empty()) {
+      std::printf("%s\n", Server.Error().c_str());
+      return bench::NoServer;
+    }
+    Server.Export();
+    unsetenv("QT_SCALE_FACTOR");
+    Application->Initialize();
+    benchmark::Initialize(&Count, Args.data());
+    bench::Register();
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    Reporter.Dump();
+    Server.ExitWithToolkitUp(0);
+  }
+
   bench::StartToolkit(BRISVANE_OFFSCREEN_CONFIG);
   benchmark::Initialize(&Count, Args.data());
   if (benchmark::ReportUnrecognizedArguments(Count, Args.data())) return 1;
-  bench::RegisterClickBenchmarks();
-  bench::RegisterDragBenchmarks();
-  bench::RegisterRenderBenchmarks();
-  bench::RegisterProcessBenchmarks();
-  bench::TTableReporter Reporter;
+  bench::Register();
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
+  // The real platforms: X11 is required, Wayland where weston can run.
+  for (const char* On : {"xcb", "wayland"}) {
+    std::vector<std::string> Child{argv[0]};
+    Child.insert(Child.end(), Passed.begin(), Passed.end());
+    Child.push_back(std::string("--platform=") + On);
+    std::string Output;
+    const int Code = bench::RunChild(Child, Output);
+    if (Code == bench::NoServer && std::string(On) == "wayland") {
+      Reporter.Note(std::string("wayland rows not run: ") + Output.substr(0, Output.find('\n')));
+      continue;
+    }
+    Reporter.Read(On, Output);
+    if (Code != 0) Reporter.Error(std::string(On) + ": the run ended with code " + std::to_string(Code));
+  }
+  Reporter.Print();
   return Reporter.Failed() ? 1 : 0;
 }

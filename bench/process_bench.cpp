@@ -82,16 +82,17 @@ void StartUp(benchmark::State& State) {
 
 void RegisterProcessBenchmarks() {
   using benchmark::RegisterBenchmark;
+  const std::string Probe = Beside("brisvane_probe"), PeerProbe = Beside("brisvane_peer_probe");
   Figure("F5", "5 start-up to first frame");
+  Figure("F7a", "7 peak RSS after start-up");
+  Figure("F7b", Smoke ? "7 peak RSS after 20 strokes + 2 circles" : "7 peak RSS after 1,000 strokes + 100 circles");
+  if (!Offscreen()) return;
   // A spawn takes tens of milliseconds: a longer run gets enough of them.
   auto* Start = Row(RegisterBenchmark("F5/paired", StartUp));
   if (!Smoke) Start->MinTime(2.0);
   // Memory rows show bytes, not time.
-  const std::string Probe = Beside("brisvane_probe"), PeerProbe = Beside("brisvane_peer_probe");
-  Figure("F7a", "7 peak RSS after start-up");
   RegisterBenchmark("F7a/ours", Peak, Probe, std::vector<std::string>{})->Iterations(1)->UseRealTime();
   RegisterBenchmark("F7a/peer", Peak, PeerProbe, WindowSize())->Iterations(1)->UseRealTime();
-  Figure("F7b", Smoke ? "7 peak RSS after 20 strokes + 2 circles" : "7 peak RSS after 1,000 strokes + 100 circles");
   RegisterBenchmark("F7b/ours", Peak, Probe,
                     std::vector<std::string>{"work", Smoke ? "20" : "1000", Smoke ? "2" : "100"})
       ->Iterations(1)

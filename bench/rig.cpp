@@ -41,8 +41,17 @@ TProgram::~TProgram() {
   TInputState::Clear();
 }
 
+void TProgram::Mark() {
+  FMarked = Paints();
+  FMarkedPaths = View()->PaintCounts();
+}
+
 void TProgram::CheckPainted(benchmark::State& State) const {
-  if (Paints() == FMarked) State.SkipWithError("the view never painted");
+  const TImageEnView::TPaintCounts Now = View()->PaintCounts();
+  if (Paints() == FMarked || Now.Direct == FMarkedPaths.Direct)
+    State.SkipWithError("the view never painted straight into the window");
+  else if (Now.ThroughImage != FMarkedPaths.ThroughImage)
+    State.SkipWithError("the view painted through an image of its own");
 }
 
 void TProgram::MakeTilesDistinct() {

@@ -38,9 +38,10 @@ class TProgram {
   // while; a fresh image is a single shared tile, which would make every read a cache hit.
   void MakeTilesDistinct();
   int Paints() const { return FCounter->Count(); }
-  // Marks the row failed unless the view painted since Mark(): a row that never reached the
-  // paint would time nothing worth having.
-  void Mark() { FMarked = Paints(); }
+  // Marks the row failed unless the view painted since Mark(), and every rectangle of it straight
+  // into the window's backing store: a row that never reached the paint, or reached it by
+  // another path than users get, would time nothing worth having.
+  void Mark();
   void CheckPainted(benchmark::State& State) const;
   // Stamps the last click made: the points the form's circle passed to StartPainting.
   std::vector<TPoint> Stamps;
@@ -48,6 +49,7 @@ class TProgram {
  private:
   TForm5* FForm = nullptr;
   int FMarked = 0;
+  TImageEnView::TPaintCounts FMarkedPaths;
   TPaintCounter* FCounter = nullptr;  // goes with the view
 };
 
