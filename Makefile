@@ -7,8 +7,8 @@ SOAK_ACTIONS ?= 1000000
 MAKEFLAGS  += --no-print-directory
 
 PREFIX     ?= /usr/local
-# What `make install` puts in place: the program and its icons.
-INSTALL_TARGETS = brisvane brisvane_icons
+# What `make install` puts in place: the program, its icons and its manual.
+INSTALL_TARGETS = brisvane brisvane_icons brisvane_manual
 
 .PHONY: all deps deps-run configure-run build build-run installable run test sanitize soak bench install uninstall clean
 
@@ -75,12 +75,9 @@ bench: build
 install:
 	@bash scripts/install.sh "$(BUILD)" "$(PREFIX)" "$(JOBS)"
 
-# Removes what the last `make install` from this tree put in place, as its manifest lists it.
+# Removes what the last `make install` from this tree put in place (DESTDIR as it was then).
 uninstall:
-	@manifest=$(BUILD)/install_manifest.txt; \
-	  if [ ! -f "$$manifest" ]; then echo "Nothing to uninstall: $$manifest is missing (make install writes it)." >&2; exit 1; fi; \
-	  while IFS= read -r f || [ -n "$$f" ]; do [ -z "$$f" ] || rm -fv -- "$$f"; done < "$$manifest"; \
-	  rm -f "$$manifest"
+	@bash scripts/uninstall.sh "$(BUILD)"
 
 # A .deb in $(BUILD)/, its library dependencies read off the binary.
 .PHONY: package

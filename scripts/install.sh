@@ -9,6 +9,10 @@ builder=$(id -un)
 if [ "$(id -u)" -eq 0 ]; then
   builder=${SUDO_USER:-}
   [ -n "$builder" ] && [ "$builder" != root ] || builder=$(stat -c %U .)
+  if [ "$builder" = UNKNOWN ]; then
+    echo "This tree belongs to user id $(stat -c %u .), which has no name here: build it as that user, or chown it, then install." >&2
+    exit 1
+  fi
 fi
 
 if [ "$builder" = "$(id -un)" ]; then
@@ -25,6 +29,6 @@ else
   runuser -u "$builder" -- make installable BUILD="$build" JOBS="$jobs"
 fi
 
-cmake --install "$build" --prefix "$prefix"
+cmake --install "$build" --prefix "$prefix" --strip
 # The manifest is the tree's record for make uninstall; it belongs to the tree's user too.
 [ "$builder" = "$(id -un)" ] || chown "$builder:$(id -gn "$builder")" "$build/install_manifest.txt"

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <iostream>
 #include <memory>
 
 #include "programfixture.h"
@@ -71,6 +72,24 @@ TEST(Package, DependsOnWhatTheProgramLoads) {
                               "libqt6svg6"})
     EXPECT_TRUE(Depends.contains(Library)) << Library << " missing from: " << Depends.toStdString();
   EXPECT_EQ(QString::fromUtf8(RunTool("dpkg-deb", {"--field", Deb, "Version"})).trimmed(), "1.0.0.0");
+}
+
+// Debian's own checks: no error and no warning; what it only notes is shown.
+TEST(Package, LintianFindsNoErrorOrWarning) {
+  const QString Deb = PackageFile();
+  ASSERT_FALSE(Deb.isEmpty()) << "no single .deb in " << BRISVANE_PACKAGE_DIR;
+  QProcess Lintian;
+  Lintian.start("lintian", {"--info", "--fail-on", "error,warning", "--no-tag-display-limit", Deb});
+  ASSERT_TRUE(Lintian.waitForFinished(ToolTimeoutMs)) << "lintian did not finish";
+  const QStringList Lines = QString::fromUtf8(Lintian.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  QStringList Faults;
+  for (const QString& Line : Lines) {
+    if (Line.startsWith("E: ") || Line.startsWith("W: ")) Faults << Line;
+    else std::cout << Line.toStdString() << "\n";
+  }
+  EXPECT_TRUE(Faults.isEmpty()) << Faults.join('\n').toStdString();
+  EXPECT_EQ(Lintian.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(Lintian.exitCode(), 0) << QString::fromUtf8(Lintian.readAllStandardError()).toStdString();
 }
 
 TEST(Package, DesktopFindsEntryIconAndMetainfoByTheApplicationId) {

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# make uninstall: removes what `make install` from this tree put in place, as its manifest lists
+# it, under DESTDIR as the install was. A file the package manager owns (the .deb installed
+# over a `make install` to /usr) is left to it.
+set -euo pipefail
+manifest="$1/install_manifest.txt"
+destdir=${DESTDIR:-}
+if [ ! -f "$manifest" ]; then
+  echo "Nothing to uninstall: $manifest is missing (make install writes it)." >&2
+  exit 1
+fi
+while IFS= read -r f || [ -n "$f" ]; do
+  [ -n "$f" ] || continue
+  if [ -z "$destdir" ] && dpkg-query -S "$f" >/dev/null 2>&1; then
+    echo "Left to the package manager: $f"
+    continue
+  fi
+  rm -fv -- "$destdir$f"
+done <"$manifest"
+rm -f -- "$manifest"

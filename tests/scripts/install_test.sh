@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# `sudo make install` in a user's fresh checkout, then that user's `make run`, then
+# `make uninstall`: the tree stays the user's, the window opens, and nothing is left behind.
+# A throwaway user owns a copy of the sources; the install goes into a DESTDIR.
+#   install_test.sh SOURCE_DIR
+set -uo pipefail
+src=$1
+# It runs alone (RUN_SERIAL), so it may use the machine, within reason.
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
+[ "$(id -u)" -eq 0 ] || { echo "needs root: it makes a user of its own"; exit 77; }
+
+user=brisvane-install-$$
+work=$(mktemp -d)
+xvfb_pid="" run_pid=""
+cleanup() {
+  [ -z "$run_pid" ] || kill -- "-$run_pid" 2>/dev/null
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  userdel "$user" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" || exit 1
+chmod 755 "$work"
+tree=$work/brisvane root=$work/root runtime=$work/runtime
+mkdir "$tree" "$root" "$runtime"
+# The sources as a checkout has them: no build trees, no repository.
+tar -C "$src" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$tree" -xf - || exit 1
+chown -R "$user:" "$tree" "$runtime"
+chmod 700 "$runtime"
+
+# As sudo runs it: root, with SUDO_USER naming the user.
+echo "== sudo make install"
+if ! env SUDO_USER="$user" make -C "$tree" install PREFIX=/usr DESTDIR="$root" JOBS="$jobs" >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
+  fail "make install failed"
+fi
+root_owned=$(find "$tree" ! -user "$user" | head -n 5)
+[ -z "$root_owned" ] || fail "make install left files the user does not own, e.g.: $root_owned"
+
+for f in usr/bin/brisvane usr/share/man/man1/brisvane.1.gz usr/share/doc/brisvane/copyright \
+  usr/share/doc/brisvane/changelog.gz usr/share/applications/org.brisvane.Brisvane.desktop; do
+  [ -f "$root/$f" ] || fail "make install did not install /$f"
+done
+file -b "$root/usr/bin/brisvane" | grep -q ', stripped' || fail "the installed program is not stripped: $(file -b "$root/usr/bin/brisvane")"
+
+# The user's own make run afterwards: it builds in the same tree and shows the window.
+echo "== make run, as $user"
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(cat "$work/display")
+setsid runuser -u "$user" -- env DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" \
+  make -C "$tree" run JOBS="$jobs" >"$work/run.log" 2>&1 &
+run_pid=$!
+shown=""
+for _ in $(seq 400); do
+  if DISPLAY=$display xdotool search --onlyvisible --name Brisvane >/dev/null 2>&1; then shown=1; break; fi
+  kill -0 "$run_pid" 2>/dev/null || break
+  sleep 0.3
+done
+if [ -z "$shown" ]; then
+  cat "$work/run.log"
+  fail "make run as $user showed no window"
+fi
+kill -- "-$run_pid" 2>/dev/null
+wait "$run_pid" 2>/dev/null
+run_pid=""
+
+echo "== make uninstall"
+make -C "$tree" uninstall DESTDIR="$root" >"$work/uninstall.log" 2>&1 || { cat "$work/uninstall.log"; fail "make uninstall failed"; }
+left=$(find "$root" ! -type d | head -n 5)
+[ -z "$left" ] || fail "make uninstall left: $left"
+
+[ $failures -eq 0 ] || exit 1
+echo "installed as root, built and run as $user, uninstalled"
