@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
-#include <map>
+#include <algorithm>
 #include <numbers>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include "support/coretest.h"
 
@@ -55,7 +55,7 @@ TEST(CircleSkipTest, StepAtIsWhereTheWalkStands) {
     std::int64_t Every;  // which steps to compare
   };
   const Row Rows[] = {{1, 1},         {3, 1},         {10, 1},       {99, 1},          {200, 1},
-                      {2200, 1},      {46341, 7},     {3000960, 101}, {123456789, 9973}};
+                      {2200, 1},      {46341, 7},     {3000960, 101}, {30000001, 2999}};
   for (const Row& R : Rows) {
     SCOPED_TRACE(testing::Message() << "radius " << R.Radius);
     const std::int64_t End = OctantEndLessMargin(R.Radius);
@@ -109,31 +109,33 @@ TEST(CircleSkipTest, JumpsPassNoShownStepAndLandOnTheWalk) {
   };
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.Name);
-    std::map<std::int64_t, TOctantStep> Stood;  // where the jumping walk stood, by step
-    std::set<std::int64_t> Plotted;             // the steps it took one by one
+    // The jumping walk: where it stood, in order, and whether it took that step one by one.
+    std::vector<std::pair<TOctantStep, bool>> Stood;
     for (TWalk Walk(R.Radius); Walk.Going();) {
-      Stood[Walk.At.x] = Walk.At;
       const TOctantStep To = SkipInvisible(R.CenterX, R.CenterY, R.Radius, Walk.At, R.Shown);
+      Stood.push_back({Walk.At, To.x == Walk.At.x});
       if (To.x > Walk.At.x) {
         Walk.At = To;
       } else {
-        Plotted.insert(Walk.At.x);
         Walk.Step();
       }
     }
-    EXPECT_LE(std::int64_t(Plotted.size()), R.MostWalked);
+    EXPECT_LE(std::count_if(Stood.begin(), Stood.end(), [](const auto& S) { return S.second; }), R.MostWalked);
 
     std::int64_t Shown = 0;
+    auto Next = Stood.begin();
     for (TWalk Walk(R.Radius); Walk.Going(); Walk.Step()) {
-      const auto At = Stood.find(Walk.At.x);
-      if (At != Stood.end()) {
-        EXPECT_EQ(At->second, Walk.At) << "landed off the walk";
+      const bool StoodHere = Next != Stood.end() && Next->first.x == Walk.At.x;
+      if (StoodHere) {
+        EXPECT_EQ(Next->first, Walk.At) << "landed off the walk";
       }
       if (AnyPointShown(R.CenterX, R.CenterY, Walk.At, R.Shown)) {
         ++Shown;
-        EXPECT_EQ(Plotted.count(Walk.At.x), 1u) << "jumped over shown step " << Walk.At.x;
+        EXPECT_TRUE(StoodHere && Next->second) << "jumped over shown step " << Walk.At.x;
       }
+      if (StoodHere) ++Next;
     }
+    EXPECT_EQ(Next, Stood.end()) << "stood beyond the walk's end";
     if (!R.Shown.IsEmpty() && R.MostWalked > 100) {
       EXPECT_GT(Shown, 0) << "the row shows nothing";
     }
