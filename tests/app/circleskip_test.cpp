@@ -1,20 +1,17 @@
 // The circle's jump over invisible stretches, held against the octant walk taken one step at a
 // time: it lands exactly where the walk stands and passes no step that shows a point.
-#include "circleskip.h"
-
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <algorithm>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
 
+#include "circleskip.h"
 #include "support/coretest.h"
 
-static void PrintTo(const TOctantStep& S, std::ostream* Out) {
-  *Out << "x " << S.x << ", y " << S.y << ", d " << S.d;
-}
+static void PrintTo(const TOctantStep& S, std::ostream* Out) { *Out << "x " << S.x << ", y " << S.y << ", d " << S.d; }
 
 namespace {
 
@@ -54,8 +51,8 @@ TEST(CircleSkipTest, StepAtIsWhereTheWalkStands) {
     std::int64_t Radius;
     std::int64_t Every;  // which steps to compare
   };
-  const Row Rows[] = {{1, 1},         {3, 1},         {10, 1},       {99, 1},          {200, 1},
-                      {2200, 1},      {46341, 7},     {3000960, 101}, {30000001, 2999}};
+  const Row Rows[] = {{1, 1},    {3, 1},     {10, 1},        {99, 1},         {200, 1},
+                      {2200, 1}, {46341, 7}, {3000960, 101}, {30000001, 2999}};
   for (const Row& R : Rows) {
     SCOPED_TRACE(testing::Message() << "radius " << R.Radius);
     const std::int64_t End = OctantEndLessMargin(R.Radius);

@@ -6,7 +6,8 @@
 #include "vcl/application.h"
 
 namespace {
-const QString Title = QStringLiteral("Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool.");
+const QString Title =
+    QStringLiteral("Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool.");
 const QColor Blue(5, 57, 89), White(255, 255, 255), Beside(37, 37, 37);
 
 // The rows of a screenshot that are not all one colour, from Top to Bottom (excluded).
