@@ -1,7 +1,7 @@
-// The dotted circle's walk, jumped over the stretches where no mirrored point can be seen: a
-// circle far larger than the view (anchors far apart, passed in directly) would otherwise walk
-// billions of steps that stamp nothing. A real press lands on the image, so a radius drawn by
-// hand stays small and the jump never applies.
+// The dotted circle's walk, jumped over the stretches where no mirrored point can be seen. A
+// press lands on the image, so a hand-drawn radius stays below about 2,200 and a zoomed-in view
+// saves only short walks; anchors far apart, passed in directly, would walk billions of steps
+// that stamp nothing.
 #pragma once
 
 #include <cstdint>
