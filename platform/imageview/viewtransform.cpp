@@ -30,15 +30,15 @@ void TIEViewTransform::SetZoom(double Percent) {
 }
 
 void TIEViewTransform::ZoomSteps(int Steps, int Percent) {
-  double Z = FZoom;
   // Widened: -INT_MIN does not fit an int.
   const long long Count = Steps < 0 ? -(long long)Steps : Steps;
   for (long long I = 0; I < Count; ++I) {
-    const double Delta = std::max(1.0, std::round(Z * Percent / 100.0));
-    Z = std::clamp(Steps > 0 ? Z + Delta : Z - Delta, MinZoom, MaxZoom);
-    if (Z == MinZoom || Z == MaxZoom) break;  // a spun wheel sends millions of notches
+    const double Delta = std::max(1.0, std::round(FZoom * Percent / 100.0));
+    // Each step about the centre with its own clamp, so notches that come in one event zoom as
+    // the same notches one event each would.
+    SetZoom(std::clamp(Steps > 0 ? FZoom + Delta : FZoom - Delta, MinZoom, MaxZoom));
+    if (FZoom == MinZoom || FZoom == MaxZoom) break;  // a spun wheel sends millions of notches
   }
-  SetZoom(Z);
 }
 
 // A zoomed image at least as large as the view never shows background beside it; a smaller
