@@ -1,9 +1,12 @@
 // Random runs of user actions, sent as real Qt events into the real form and checked after every
 // action against a small reference model: the anchor pair, the zoom, the open stroke, the undo and
-// redo entries, and the pixels each action may change. Failing runs shrink to a short case.
+// redo entries, the pixels each action may change, where the view maps each pixel and what the
+// window shows. Failing runs shrink to a short case. The resident memory after each run must stay
+// within a bound stated from the design.
 //
 // BRISVANE_ACTIONS sets how many actions to run (about; whole runs); RC_PARAMS is rapidcheck's own
 // (seed=..., max_size=... for run length). BRISVANE_REPORT_EVERY prints rate and memory.
+#include <malloc.h>
 #include <rapidcheck.h>
 
 #include <QKeyEvent>
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 
@@ -32,13 +36,22 @@ struct TWhere {
 
 struct TAction {
   // A double click's second press comes as a double-click event, which a widget takes as a press.
-  enum TKind { Press, DoubleClick, Move, Release, Wheel, Resize, MoveWindow, Key } Kind = Press;
+  // Shape is the form's own LinePoint called with a point: the only way to anchors far apart, which
+  // presses (they must reach the bitmap) never give.
+  enum TKind { Press, DoubleClick, Move, Release, Wheel, Resize, MoveWindow, Key, Shape } Kind = Press;
   TWhere Where;
   int Keys = 0;                 // Qt::KeyboardModifiers
-  int Button = Qt::LeftButton;  // the button of a press or release; Move: the buttons held
-  int Value = 0;                // wheel delta, width, window x, key code
-  int Value2 = 0;               // height, window y
+  int Button = Qt::LeftButton;  // the button of a press or release; Move: the buttons held; Shape: 1 circle
+  int Value = 0;                // wheel delta, width, window x, key code; Shape: far x code, 0 for Where
+  int Value2 = 0;               // height, window y; Shape: far y code
 };
+
+// Shape's far bitmap coordinates: ±3·10^(|code|-1), and the ends of int at ±11.
+int FarCoordinate(int Code) {
+  if (Code == 0) return 0;
+  if (std::abs(Code) >= 11) return Code < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  return SaturateToInt((Code < 0 ? -3.0L : 3.0L) * std::pow(10.0L, std::abs(Code) - 1));
+}
 
 const char* KeysName(int Keys) {
   switch (Keys) {
@@ -84,6 +97,10 @@ std::ostream& operator<<(std::ostream& Out, const TAction& A) {
       return Out << "MoveWindow(" << A.Value << ", " << A.Value2 << ")";
     case TAction::Key:
       return Out << "Key(" << KeysName(A.Keys) << "+" << QKeySequence(A.Value).toString().toStdString() << ")";
+    case TAction::Shape:
+      Out << "Shape(" << (A.Button ? "circle" : "line") << ", ";
+      if (A.Value == 0) return Out << A.Where << ")";
+      return Out << "bitmap " << FarCoordinate(A.Value) << ", " << FarCoordinate(A.Value2) << ")";
   }
   return Out;
 }
@@ -180,6 +197,18 @@ rc::Gen<TAction> GenAction() {
                                           {1, Qt::AltModifier},
                                           {1, Qt::AltModifier | Qt::ShiftModifier},
                                           {1, Qt::ControlModifier | Qt::AltModifier}}))},
+      {4, gen::apply(
+              [](TWhere W, bool Far, int X, int Y, bool Circle) {
+                TAction A;
+                A.Kind = TAction::Shape;
+                A.Where = W;
+                A.Value = Far ? X : 0;
+                A.Value2 = Far ? Y : 0;
+                A.Button = Circle ? 1 : 0;
+                return A;
+              },
+              GenWhere(), gen::arbitrary<bool>(), gen::suchThat(gen::inRange(-11, 12), [](int C) { return C != 0; }), gen::inRange(-11, 12),
+              gen::weightedElement<bool>({{3, true}, {1, false}}))},
   });
 }
 
@@ -216,17 +245,247 @@ long long StatusKiB(const char* Field) {
   return -1;
 }
 
+// Rate, and the peak and resident memory of the stretch since the last report.
 void Report(const TCounters& C) {
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - C.Start).count();
-  std::printf("actions %lld  runs %lld  %.0f actions/s  VmHWM %lld MiB  VmRSS %lld MiB\n", C.Actions, C.Runs,
+  std::printf("actions %lld  runs %lld  %.0f actions/s  peak %lld MiB  resident %lld MiB\n", C.Actions, C.Runs,
               C.Actions / std::max(Seconds, 1e-9), StatusKiB("VmHWM:") / 1024, StatusKiB("VmRSS:") / 1024);
   std::fflush(stdout);
+  // Starts the next stretch's peak from what is resident now.
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
+
+// --- The view's mapping, worked out from its rules and never read from the view ---
+
+// Each wheel notch changes the zoom by 20 % of the current zoom, rounded, at least one point, within
+// 1 % .. 10000 %, about the view's centre: the bitmap point there stays there. Scrolling is clamped
+// so no background shows beside an image larger than the view; an image smaller than the view
+// along an axis sits at its left or top edge. A resize keeps the top-left corner, clamped the same.
+class TViewModel {
+ public:
+  TViewModel(int ABitmapW, int ABitmapH) : BitmapW(ABitmapW), BitmapH(ABitmapH) {}
+
+  long long Zoom() const { return FZoom; }
+  friend bool operator==(const TViewModel&, const TViewModel&) = default;
+  int ViewW() const { return FViewW; }
+  int ViewH() const { return FViewH; }
+
+  void Resize(int W, int H) {
+    FViewW = std::max(0, W);
+    FViewH = std::max(0, H);
+    Clamp();
+  }
+
+  // Positive notches zoom out (rolling away from the user).
+  void Notches(long long N) {
+    for (long long I = 0; I < std::abs(N); ++I) {
+      // Whole percent all along: a fifth of an integer is never a half, so rounding has no ties.
+      const long long Step = std::max(1LL, (FZoom + 2) / 5);
+      const long long To = std::clamp(N > 0 ? FZoom - Step : FZoom + Step, 1LL, 10000LL);
+      if (To == FZoom) break;  // at a bound, the rest of a spun wheel changes nothing
+      const long double CentreX = FLeft + Span(FViewW) / 2, CentreY = FTop + Span(FViewH) / 2;
+      FZoom = To;
+      FLeft = CentreX - Span(FViewW) / 2;
+      FTop = CentreY - Span(FViewH) / 2;
+      FExactX = FExactY = false;
+      Clamp();
+    }
+  }
+
+  // The bitmap column a device column shows is ⌊left + x / scale⌋. Where the exact value lies
+  // within rounding of a pixel edge, the pixel on either side is right (the pair holds both),
+  // unless no rounding can have happened: at 100 % with the scroll where a clamp put it.
+  std::pair<long long, long long> Column(long long X) const { return Cell(FLeft, FExactX, X); }
+  std::pair<long long, long long> Row(long long Y) const { return Cell(FTop, FExactY, Y); }
+
+  // The first device column / row that shows bitmap column / row B; for aiming, so no tolerance.
+  long double ScreenX(long long B) const { return std::ceil((B - FLeft) * FZoom / 100.0L); }
+  long double ScreenY(long long B) const { return std::ceil((B - FTop) * FZoom / 100.0L); }
+
+  // The bitmap pixels the view shows, clipped to the bitmap: every candidate, edges within
+  // rounding taken either way.
+  std::vector<TRect> VisibleRects() const {
+    if (FViewW <= 0 || FViewH <= 0) return {TRect{}};
+    const auto L = Column(0), T = Row(0), R = Column(FViewW - 1), B = Row(FViewH - 1);
+    std::vector<TRect> Out;
+    for (long long Left : {L.first, L.second})
+      for (long long Top : {T.first, T.second})
+        for (long long Right : {R.first, R.second})
+          for (long long Bottom : {B.first, B.second})
+            Out.push_back(TRect(int(std::clamp<long long>(Left, 0, BitmapW)), int(std::clamp<long long>(Top, 0, BitmapH)),
+                                int(std::clamp<long long>(Right + 1, 0, BitmapW)),
+                                int(std::clamp<long long>(Bottom + 1, 0, BitmapH)))
+                              .Intersected({0, 0, BitmapW, BitmapH}));
+    return Out;
+  }
+
+ private:
+  long double Span(int View) const { return (long double)View * 100 / FZoom; }
+
+  std::pair<long long, long long> Cell(long double Origin, bool Exact, long long At) const {
+    const long double U = Origin + (long double)At * 100 / FZoom;
+    // The view works in doubles: its error grows with the value and with each zoom it kept.
+    const long double Slack = Exact && FZoom == 100 ? 0 : 1e-9L + std::abs(U) * 1e-12L;
+    return {(long long)std::floor(U - Slack), (long long)std::floor(U + Slack)};
+  }
+
+  void Clamp() {
+    // Exact marks a scroll that a clamp set to a whole pixel.
+    const auto Axis = [this](long double& Origin, bool& Exact, int View, int Bitmap) {
+      // Exact in integers: the zoomed image is no larger than the view.
+      if ((long long)View * 100 >= (long long)Bitmap * FZoom) {
+        Origin = 0;
+        Exact = true;
+      } else if (Origin < 0) {
+        Origin = 0;
+        Exact = true;
+      } else if (Origin > Bitmap - Span(View)) {
+        Origin = Bitmap - Span(View);
+        Exact = FZoom == 100;
+      }
+    };
+    Axis(FLeft, FExactX, FViewW, BitmapW);
+    Axis(FTop, FExactY, FViewH, BitmapH);
+  }
+
+  int BitmapW, BitmapH;
+  long long FZoom = 100;
+  int FViewW = 0, FViewH = 0;
+  long double FLeft = 0, FTop = 0;  // the bitmap point at the view's top-left corner
+  bool FExactX = true, FExactY = true;
+};
+
+// --- The dotted circle, in closed form ---
+
+// The octant walk's y at step x is the one integer with (2y - 1)^2 < 4r^2 - 4x^2 - 1 <= (2y + 1)^2
+// (its decision value compares the two candidate pixels' squared errors), falling by at most one
+// a step. The walk runs while y > x, with one more call if it ends on y == x; the 3rd, 6th, ...
+// calls, at x = 2, 5, 8, ..., stamp their eight mirrored points. Any radius, at no cost beyond
+// the stamps themselves: the steps whose points can lie in a rectangle are found by bisection.
+class TCircleModel {
+ public:
+  explicit TCircleModel(long long Radius) : R(Radius) {
+    // The first step with y <= x: y - x falls strictly.
+    long long Lo = 0, Hi = R + 1;
+    while (Lo < Hi) {
+      const long long Mid = Lo + (Hi - Lo) / 2;
+      if (YAt(Mid) <= Mid)
+        Hi = Mid;
+      else
+        Lo = Mid + 1;
+    }
+    Calls = Lo + (YAt(Lo) == Lo ? 1 : 0);
+  }
+
+  long long YAt(long long X) const {
+    __extension__ using TWide = __int128;
+    const TWide G = 4 * TWide(R) * R - 4 * TWide(X) * X - 1;
+    if (G <= 0) return 0;
+    long long Y = (long long)std::floor((std::sqrt((long double)G) + 1) / 2);
+    const auto Below = [&](long long V) { return (2 * TWide(V) - 1) * (2 * TWide(V) - 1) < G; };
+    const auto Reaches = [&](long long V) { return G <= (2 * TWide(V) + 1) * (2 * TWide(V) + 1); };
+    while (Y > 0 && !Below(Y)) --Y;
+    while (!Reaches(Y)) ++Y;
+    return Y;
+  }
+
+  // The stamps, in the order the program makes them, that lie in Shown.
+  std::vector<TPoint> Stamps(TPoint C, const TRect& Shown) const {
+    std::vector<TPoint> Out;
+    if (Shown.IsEmpty() || Calls == 0) return Out;
+    std::set<long long> Steps;
+    // Each of the eight points is (cx + sa·a, cy + sb·b) with (a, b) = (x, y) or (y, x).
+    for (int Swap = 0; Swap < 2; ++Swap)
+      for (int SA : {-1, 1})
+        for (int SB : {-1, 1}) {
+          // The coordinate that is x: along X when not swapped, else along Y.
+          const long long XC = Swap ? C.Y : C.X, YC = Swap ? C.X : C.Y;
+          const int SX = Swap ? SB : SA, SY = Swap ? SA : SB;
+          const int XLo = Swap ? Shown.Top : Shown.Left, XHi = Swap ? Shown.Bottom : Shown.Right;
+          const int YLo = Swap ? Shown.Left : Shown.Top, YHi = Swap ? Shown.Right : Shown.Bottom;
+          // XLo <= XC + SX·x < XHi.
+          long long First = SX > 0 ? XLo - XC : XC - XHi + 1;
+          long long Last = SX > 0 ? XHi - 1 - XC : XC - XLo;  // inclusive
+          // YLo <= YC + SY·y < YHi, y falling with x.
+          const long long YMin = SY > 0 ? YLo - YC : YC - YHi + 1, YMax = SY > 0 ? YHi - 1 - YC : YC - YLo;
+          First = std::max({First, 0LL, FirstBelow(YMax + 1)});
+          Last = std::min({Last, Calls - 1, FirstBelow(YMin) - 1});
+          for (long long X = First + ((2 - First % 3) + 3) % 3; X <= Last; X += 3) Steps.insert(X);
+        }
+    for (long long X : Steps) {
+      const long long Y = YAt(X);
+      const long long Xs[] = {C.X + X, C.X - X, C.X + X, C.X - X, C.X + Y, C.X - Y, C.X + Y, C.X - Y};
+      const long long Ys[] = {C.Y + Y, C.Y + Y, C.Y - Y, C.Y - Y, C.Y + X, C.Y + X, C.Y - X, C.Y - X};
+      for (int I = 0; I < 8; ++I)
+        if (Xs[I] >= Shown.Left && Xs[I] < Shown.Right && Ys[I] >= Shown.Top && Ys[I] < Shown.Bottom)
+          Out.push_back({int(Xs[I]), int(Ys[I])});
+    }
+    return Out;
+  }
+
+ private:
+  // The first step whose y is below V (Calls if none).
+  long long FirstBelow(long long V) const {
+    long long Lo = 0, Hi = Calls;
+    while (Lo < Hi) {
+      const long long Mid = Lo + (Hi - Lo) / 2;
+      if (YAt(Mid) < V)
+        Hi = Mid;
+      else
+        Lo = Mid + 1;
+    }
+    return Lo;
+  }
+
+  long long R;
+  long long Calls = 0;
+};
+
+// --- Memory ---
+
+long long StatusKiB(const char* Field);
+
+// Resident memory at the end of each run, with the form still holding its image and undo entries,
+// after the allocator hands free pages back, so the figure is what the program keeps. By design
+// the program holds one image (1920 x 1080 x 4 bytes, 7.9 MiB) in tiles, and one undo level: an
+// undo and a redo entry, each at most one more image of tiles the bitmap no longer shares. The
+// warm-up's highest sample holds the image and the fixed costs; past it, resident memory may grow
+// by the undo level's two images and a fixed allowance for the allocator and Qt's caches, no more.
+struct TMemoryBound {
+  static constexpr long long ImageKiB = 1920LL * 1080 * 4 / 1024;
+  static constexpr long long AllowanceKiB = 8 * 1024;
+  static constexpr long long GrowthKiB = 2 * ImageKiB + AllowanceKiB;
+
+  long long WarmUpActions = 0;
+  std::uint64_t Seed = 0;
+  long long BaselineKiB = 0;
+  long long HighestKiB = 0;
+  std::string Failure;
+
+  // Returns false once the bound is broken.
+  bool Sample(long long Actions) {
+    malloc_trim(0);
+    const long long Now = StatusKiB("VmRSS:");
+    HighestKiB = std::max(HighestKiB, Now);
+    if (Actions <= WarmUpActions) {
+      BaselineKiB = std::max(BaselineKiB, Now);
+      return true;
+    }
+    if (Now <= BaselineKiB + GrowthKiB || !Failure.empty()) return Failure.empty();
+    std::ostringstream Out;
+    Out << "resident memory " << Now / 1024 << " MiB after " << Actions << " actions, past the bound of "
+        << (BaselineKiB + GrowthKiB) / 1024 << " MiB (" << BaselineKiB / 1024 << " MiB after the warm-up of "
+        << WarmUpActions << " actions, + 2 images of " << ImageKiB / 1024 << " MiB for the undo level, + "
+        << AllowanceKiB / 1024 << " MiB); repeat with RC_PARAMS=\"seed=" << Seed << "\"";
+    Failure = Out.str();
+    return false;
+  }
+};
 
 // The form, a reference model of it, and the checks that hold between them after every action.
 class TModelRun {
  public:
-  TModelRun(TForm5* AForm, TCounters& ACounters) : Form(AForm), Iv(AForm->Iv), Counters(ACounters) {
+  TModelRun(TForm5* AForm, TCounters& ACounters) : Form(AForm), Iv(AForm->Iv), Counters(ACounters), View(1920, 1080) {
     Bitmap = Iv->GetLayer(0)->Bitmap;
     W = Bitmap->Width();
     H = Bitmap->Height();
@@ -236,11 +495,13 @@ class TModelRun {
     Row.resize(std::size_t(W));
     Iv->BrushTool->OnStartPainting = [this](int X, int Y) { Stamps.push_back({X, Y}); };
     ExpectWholeImage("start-up");
+    ViewChanged("start-up");
   }
   ~TModelRun() { Iv->BrushTool->OnStartPainting = nullptr; }
 
   void Run(const TAction& A) {
     Stamps.clear();
+    const TViewModel Before = View;
     switch (A.Kind) {
       case TAction::Press:
       case TAction::DoubleClick:
@@ -264,11 +525,18 @@ class TModelRun {
       case TAction::Key:
         DoKey(A);
         break;
+      case TAction::Shape:
+        DoShape(A);
+        break;
     }
-    if (A.Kind != TAction::Press && A.Kind != TAction::DoubleClick) RequireStamps({});
+    if (A.Kind != TAction::Press && A.Kind != TAction::DoubleClick && A.Kind != TAction::Shape) RequireStamps({});
     // Paints what the action damaged, through the widget's own paint path.
     QCoreApplication::processEvents();
     ExpectState();
+    if (A.Kind == TAction::Wheel || A.Kind == TAction::Resize || A.Kind == TAction::MoveWindow) {
+      View.Resize(Device(Iv->width()), Device(Iv->height()));
+      ViewChanged("after it", !(View == Before));
+    }
     ++Counters.Actions;
     // Counted within the run, so that a shrunk run is checked at the same points.
     if (++Done % 64 == 0) {
@@ -300,7 +568,7 @@ class TModelRun {
           return Code < 5 ? Code - 2 : Code < 10 ? Size + Code - 7 : Size / 2;
         };
         const qreal Ratio = Iv->devicePixelRatioF();
-        return {Iv->Transform().XBmp2Scr(Near(Where.A, W)) / Ratio, Iv->Transform().YBmp2Scr(Near(Where.B, H)) / Ratio};
+        return {double(View.ScreenX(Near(Where.A, W)) / Ratio), double(View.ScreenY(Near(Where.B, H)) / Ratio)};
       }
       case TWhere::Far: {
         const auto Far = [](int Code) {
@@ -317,14 +585,24 @@ class TModelRun {
     Send::Mouse(Iv, Type, At, Button, Held, Keys);
   }
 
-  // The bitmap pixel under a logical position of the view: device pixel ⌊x·scale + ½⌋, held
-  // within ±2^30, then the view's mapping.
+  // A logical position or size in device pixels: ⌊x·scale + ½⌋, held within ±2^30.
+  int Device(qreal V) const {
+    return int(std::clamp<long double>(std::floor((long double)V * Iv->devicePixelRatioF() + 0.5L), -(1 << 30), 1 << 30));
+  }
+
+  // The bitmap pixel under a logical position of the view, by the model's mapping. Where that is
+  // a pixel edge within rounding, the view's own choice is taken if it is one of the two.
   TPoint BitmapPointAt(QPointF At) const {
-    const qreal Ratio = Iv->devicePixelRatioF();
-    const auto Device = [Ratio](qreal V) {
-      return int(std::clamp<long double>(std::floor((long double)V * Ratio + 0.5L), -(1 << 30), 1 << 30));
-    };
-    return {Iv->XScr2Bmp(Device(At.x()), false), Iv->YScr2Bmp(Device(At.y()), false)};
+    const int X = Device(At.x()), Y = Device(At.y());
+    return {Pick(View.Column(X), Iv->XScr2Bmp(X, false), "column", X), Pick(View.Row(Y), Iv->YScr2Bmp(Y, false), "row", Y)};
+  }
+
+  static int Pick(std::pair<long long, long long> Model, int Program, const char* What, long long At) {
+    const auto Saturated = [](long long V) { return SaturateToInt((long double)V); };
+    if (Program == Saturated(Model.first) || Program == Saturated(Model.second)) return Program;
+    RC_FAIL(std::string("the view maps device ") + What + " " + std::to_string(At) + " to bitmap " +
+            std::to_string(Program) + ", the model to " + std::to_string(Model.first) +
+            (Model.first == Model.second ? "" : " or " + std::to_string(Model.second)));
   }
 
   // --- The model ---
@@ -339,11 +617,13 @@ class TModelRun {
     if (ClearRedo) Redo.reset();
   }
 
+  enum TDraw { Nothing, Line, Circle };
+
   void DoPress(const TAction& A) {
     const QPointF At = Resolve(A.Where);
     const TPoint P = BitmapPointAt(At);
     const bool Begins = A.Button == Qt::LeftButton && DabReachesBitmap(P);
-    enum { Nothing, Line, Circle } Draw = Nothing;
+    TDraw Draw = Nothing;
     TRect Shown;
     if (Begins) {
       // Any open stroke is dropped unmerged; the press records an entry of the image as it is.
@@ -352,23 +632,43 @@ class TModelRun {
       Open = true;
       SaveUndo(true);
       const bool Ctrl = A.Keys & Qt::ControlModifier, Alt = A.Keys & Qt::AltModifier;
-      if (Ctrl || Alt) {
-        const bool P1Unset = IsUnset(Latest), P2Unset = IsUnset(Previous);
-        if (P1Unset && P2Unset) {
-          Latest = P;
-        } else if (!P1Unset) {
-          Previous = Latest;
-          Latest = P;
-          Draw = Ctrl ? Line : Circle;
-        }
-      } else {
-        Latest = P;
-        Previous = {};
-      }
-      Shown = Iv->VisibleBitmapRect();
+      Draw = MoveAnchors(P, Ctrl || Alt, Ctrl ? Line : Circle);
+      Shown = VisibleRect();
     }
     SendMouse(A.Kind == TAction::DoubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, At,
               Qt::MouseButton(A.Button), Qt::MouseButton(A.Button), Qt::KeyboardModifiers(A.Keys));
+    Drew(Draw, Shown);
+  }
+
+  // The program's own call: the anchors move as a Ctrl or Alt press moves them, with no press
+  // of the user's before it.
+  void DoShape(const TAction& A) {
+    const TPoint P = A.Value == 0 ? BitmapPointAt(Resolve(A.Where))
+                                  : TPoint(FarCoordinate(A.Value), FarCoordinate(A.Value2));
+    const TRect Shown = VisibleRect();
+    const TDraw Draw = MoveAnchors(P, true, A.Button ? Circle : Line);
+    Form->LinePoint(P, A.Button != 0);
+    Drew(Draw, Shown);
+  }
+
+  TDraw MoveAnchors(TPoint P, bool Modified, TDraw Shape) {
+    if (!Modified) {
+      Latest = P;
+      Previous = {};
+      return Nothing;
+    }
+    const bool P1Unset = IsUnset(Latest), P2Unset = IsUnset(Previous);
+    if (P1Unset && P2Unset) {
+      Latest = P;
+      return Nothing;
+    }
+    if (P1Unset) return Nothing;
+    Previous = Latest;
+    Latest = P;
+    return Shape;
+  }
+
+  void Drew(TDraw Draw, const TRect& Shown) {
     switch (Draw) {
       case Nothing:
         RequireStamps({});
@@ -429,12 +729,7 @@ class TModelRun {
     WheelRest += Delta;
     const long long Notches = WheelRest / 120;
     WheelRest -= Notches * 120;
-    // Each notch is 20 % of the current zoom, rounded, at least one point, within 1 % .. 10000 %.
-    for (long long I = 0; I < std::min<long long>(std::abs(Notches), 1000000); ++I) {
-      const double Step = std::max(1.0, std::round(Zoom * 20 / 100));
-      Zoom = std::clamp(Notches > 0 ? Zoom - Step : Zoom + Step, 1.0, 10000.0);
-      if (Zoom == 1 || Zoom == 10000) break;
-    }
+    View.Notches(Notches);
     Send::Wheel(Iv, Delta);
   }
 
@@ -569,25 +864,64 @@ class TModelRun {
     }
   }
 
-  // What the window shows now, read back from its backing store, not painted anew: every repaint
-  // the actions needed has happened. An open stroke lies over the image, so it waits for the next.
-  void ExpectScreenShowsImage() {
-    if (Open || Iv->devicePixelRatioF() != 1 || Iv->width() <= 0 || Iv->height() <= 0) return;
-    const QImage Shown = Form->screen()->grabWindow(Form->winId(), 0, 0, Iv->width(), Iv->height()).toImage();
-    if (Shown.width() != Iv->width() || Shown.height() != Iv->height()) RC_FAIL("the window could not be read back");
-    std::vector<int> Column(std::size_t(Shown.width()));
-    for (int X = 0; X < Shown.width(); ++X) Column[std::size_t(X)] = Iv->XScr2Bmp(X, false);
-    const TIEPixel Around = PixelOf(Iv->Background());
-    for (int Y = 0; Y < Shown.height(); ++Y) {
-      const int BY = Iv->YScr2Bmp(Y, false);
-      const auto* Line = reinterpret_cast<const QRgb*>(Shown.constScanLine(Y));
-      for (int X = 0; X < Shown.width(); ++X) {
-        const int BX = Column[std::size_t(X)];
-        const bool Inside = BX >= 0 && BX < W && BY >= 0 && BY < H;
-        const TIEPixel Expected = Inside ? Image[std::size_t(BY) * W + std::size_t(BX)] : Around;
-        if (Line[X] != Expected)
-          RC_FAIL("the window shows a stale pixel at " + Text({X, Y}) + ", bitmap " + Text({BX, BY}));
+  // The image with the open stroke laid over it, as the window must show it. The stroke's
+  // pixels are the brush tool's, random spray; they must be white and lie where the stroke's
+  // runs may paint.
+  void ComposedRow(int Y, TIEPixel* Out) {
+    std::memcpy(Out, &Image[std::size_t(Y) * W], std::size_t(W) * sizeof(TIEPixel));
+    if (!Open) return;
+    Iv->BrushTool->Stroke().OverlayRow(Y, 0, W, Out);
+    const TIEPixel* Under = &Image[std::size_t(Y) * W];
+    for (int X = 0; X < W; ++X)
+      if (Out[X] != Under[X] && (Out[X] != White || !InOpenStroke(X, Y)))
+        RC_FAIL("the open stroke shows a pixel it may not paint at " + Text({X, Y}));
+  }
+
+  bool InOpenStroke(int X, int Y) {
+    if (OpenSpansFor != Stroke.size()) {
+      OpenSpans.clear();
+      for (const TSegment& S : Stroke) {
+        const std::vector<TSpan> More = SegmentSpans(S);
+        OpenSpans.insert(OpenSpans.end(), More.begin(), More.end());
       }
+      OpenSpansFor = Stroke.size();
+    }
+    for (const TSpan& S : OpenSpans)
+      if (S.Y == Y && X >= S.X0 && X < S.X1) return true;
+    return false;
+  }
+
+  // What the window shows now, read back from its backing store, not painted anew: every repaint
+  // the actions needed has happened. Each device pixel must show the bitmap pixel the model maps
+  // it to (with the open stroke over it), or the background beside the image.
+  void ExpectScreenShowsImage() {
+    if (Iv->devicePixelRatioF() != 1 || View.ViewW() <= 0 || View.ViewH() <= 0) return;
+    const QImage Shown = Form->screen()->grabWindow(Form->winId(), 0, 0, Iv->width(), Iv->height()).toImage();
+    if (Shown.width() != View.ViewW() || Shown.height() != View.ViewH()) RC_FAIL("the window could not be read back");
+    const TIEPixel Around = PixelOf(Iv->Background());
+    const int Width = View.ViewW();
+    std::vector<TIEPixel> Composed(static_cast<std::size_t>(W)), Expected(static_cast<std::size_t>(Width));
+    // Device rows that show the same bitmap row (or none) expect the same pixels.
+    long long ExpectedFor = std::numeric_limits<long long>::min();
+    OpenSpansFor = std::size_t(-1);
+    for (int Y = 0; Y < Shown.height(); ++Y) {
+      const int BY = Rows[std::size_t(Y)];
+      const bool RowInside = BY >= 0 && BY < H;
+      const long long Key = RowInside ? BY : -1LL << 40;
+      if (Key != ExpectedFor) {
+        if (RowInside) ComposedRow(BY, Composed.data());
+        for (int X = 0; X < Width; ++X) {
+          const int BX = Columns[std::size_t(X)];
+          Expected[std::size_t(X)] = RowInside && BX >= 0 && BX < W ? Composed[std::size_t(BX)] : Around;
+        }
+        ExpectedFor = Key;
+      }
+      const auto* Line = reinterpret_cast<const QRgb*>(Shown.constScanLine(Y));
+      if (std::memcmp(Line, Expected.data(), std::size_t(Width) * sizeof(TIEPixel)) == 0) continue;
+      for (int X = 0; X < Width; ++X)
+        if (Line[X] != Expected[std::size_t(X)])
+          RC_FAIL("the window shows a stale pixel at " + Text({X, Y}) + ", bitmap " +
+                  Text({Columns[std::size_t(X)], BY}));
     }
   }
 
@@ -603,18 +937,44 @@ class TModelRun {
   }
 
   // The dotted circle stamps every third step of the octant walk, mirrored eightfold, where the
-  // view shows the bitmap. Walked step by step for radii the test can afford; past that each
-  // stamp must at least lie on the circle and in view.
+  // view shows the bitmap: at every radius, counted and placed by the closed form.
   void ExpectCircleStamps(TPoint C, int Radius, const TRect& Shown) {
-    if (Radius <= 1 << 17) {
-      RequireStamps(ReferenceStamps(C.X, C.Y, Radius, Shown));
-      return;
-    }
-    for (TPoint P : Stamps) {
-      const long double DX = (long double)P.X - C.X, DY = (long double)P.Y - C.Y;
-      if (!Shown.Contains(P.X, P.Y) || std::abs(std::sqrt(DX * DX + DY * DY) - Radius) > 1)
-        RC_FAIL("circle stamp off the circle or out of view: " + Text(P));
-    }
+    RequireStamps(TCircleModel(Radius).Stamps(C, Shown));
+  }
+
+  // --- The view's mapping ---
+
+  // The bitmap pixels the view shows, as the view reports them, once they match the model.
+  TRect VisibleRect() const {
+    const TRect Program = Iv->VisibleBitmapRect();
+    const std::vector<TRect> Model = View.VisibleRects();
+    if (std::find(Model.begin(), Model.end(), Program) != Model.end()) return Program;
+    std::ostringstream Out;
+    Out << "the view shows bitmap rectangle (" << Program.Left << ", " << Program.Top << ", " << Program.Right << ", "
+        << Program.Bottom << "), the model (" << Model.front().Left << ", " << Model.front().Top << ", "
+        << Model.front().Right << ", " << Model.front().Bottom << ")";
+    RC_FAIL(Out.str());
+  }
+
+  // The zoom, the scroll or the view's size may have changed: the view's every device column
+  // and row, a few beyond them, its visible rectangle and (where the model says the view moved)
+  // the window must match the model.
+  void ViewChanged(const char* When, bool ReadWindow = true) {
+    View.Resize(Device(Iv->width()), Device(Iv->height()));
+    if (Iv->Zoom() != View.Zoom())
+      RC_FAIL(std::string("zoom ") + std::to_string(Iv->Zoom()) + " %, the model " + std::to_string(View.Zoom()) +
+              " % (" + When + ")");
+    for (long long X : {-(1LL << 30), -7LL, -1LL, (long long)View.ViewW(), View.ViewW() + 5LL, 1LL << 30})
+      Pick(View.Column(X), Iv->XScr2Bmp(int(X), false), "column", X);
+    for (long long Y : {-(1LL << 30), -7LL, -1LL, (long long)View.ViewH(), View.ViewH() + 5LL, 1LL << 30})
+      Pick(View.Row(Y), Iv->YScr2Bmp(int(Y), false), "row", Y);
+    Columns.resize(std::size_t(View.ViewW()));
+    for (int X = 0; X < View.ViewW(); ++X)
+      Columns[std::size_t(X)] = Pick(View.Column(X), Iv->XScr2Bmp(X, false), "column", X);
+    Rows.resize(std::size_t(View.ViewH()));
+    for (int Y = 0; Y < View.ViewH(); ++Y) Rows[std::size_t(Y)] = Pick(View.Row(Y), Iv->YScr2Bmp(Y, false), "row", Y);
+    VisibleRect();
+    if (ReadWindow) ExpectScreenShowsImage();
   }
 
   void ExpectState() {
@@ -622,7 +982,7 @@ class TModelRun {
       RC_FAIL("anchors " + Text(Form->FLinePoint1) + " " + Text(Form->FLinePoint2) + ", model " + Text(Latest) + " " +
               Text(Previous));
     RC_ASSERT(Iv->Proc->AutoUndo);
-    RC_ASSERT(Iv->Zoom() == Zoom);
+    RC_ASSERT(Iv->Zoom() == View.Zoom());
     RC_ASSERT(Iv->Proc->CanUndo() == Undo.has_value());
     RC_ASSERT(Iv->Proc->CanRedo() == Redo.has_value());
     RC_ASSERT(Iv->BrushTool->Painting() == Open);
@@ -636,7 +996,10 @@ class TModelRun {
   int W = 0, H = 0;
 
   TPoint Latest, Previous;  // the anchor pair
-  double Zoom = 100;
+  TViewModel View;
+  // The bitmap column and row of each device column and row, the model's (the view's where the
+  // model allows either of two).
+  std::vector<int> Columns, Rows;
   long long WheelRest = 0;  // wheel delta short of a notch
   bool Open = false;        // the user's stroke, not yet merged
   std::vector<TSegment> Stroke;
@@ -645,6 +1008,8 @@ class TModelRun {
   std::optional<TDelta> Undo, Redo;
 
   std::vector<TPoint> Stamps;  // the program's StartPainting calls during this action
+  std::vector<TSpan> OpenSpans;  // where the open stroke may paint, for its first OpenSpansFor runs
+  std::size_t OpenSpansFor = std::size_t(-1);
   std::vector<TIEPixel> Row;
 };
 
@@ -667,16 +1032,88 @@ TEST_F(RandomActionsTest, EveryActionKeepsTheModelsPromises) {
     const long long Runs = std::max(1LL, (Target + 99) / 100);
     qputenv("RC_PARAMS", QByteArray("seed=20261221 max_size=400 max_success=") + QByteArray::number(Runs));
   }
+  TMemoryBound Memory;
+  Memory.WarmUpActions = std::min(2000LL, Target / 10);
+  Memory.Seed = rc::detail::configuration().testParams.seed;
+  // The sanitizers' allocator holds freed memory back on purpose; they check for leaks instead.
+#if defined(__SANITIZE_ADDRESS__)
+  bool Watching = false;
+#else
+  bool Watching = true;
+#endif
+  long long NextSample = 0;  // one sample per stretch of about a thousand actions
   const bool Passed = rc::check("random user actions against the model", [&] {
     const auto Actions = *gen::container<std::vector<TAction>>(GenAction());
     const auto SpraySeed = *gen::arbitrary<std::uint32_t>();
     Restart();
     Iv->BrushTool->SprayGenerator.Seed(SpraySeed);
-    TModelRun Model(Form, Counters);
-    for (const TAction& A : Actions) Model.Run(A);
-    Model.Finish();
+    const QSize StartSize = Form->size();
+    try {
+      TModelRun Model(Form, Counters);
+      for (const TAction& A : Actions) Model.Run(A);
+      Model.Finish();
+    } catch (...) {
+      Watching = false;  // shrinking replays runs, which says nothing about memory
+      throw;
+    }
     ++Counters.Runs;
+    if (Watching && Counters.Actions >= NextSample) {
+      NextSample = Counters.Actions + 1000;
+      // The window back at its first size, so a large backing store does not count.
+      Form->resize(StartSize);
+      QCoreApplication::processEvents();
+      Watching = Memory.Sample(Counters.Actions);
+    }
   });
   EXPECT_TRUE(Passed);
+  EXPECT_TRUE(Memory.Failure.empty()) << Memory.Failure;
   Report(Counters);
+  if (Memory.BaselineKiB > 0)
+    std::printf("resident after each run: at most %lld MiB; %lld MiB after the warm-up, bound %lld MiB\n",
+                Memory.HighestKiB / 1024, Memory.BaselineKiB / 1024, (Memory.BaselineKiB + Memory.GrowthKiB) / 1024);
+}
+
+// One form through a long session, as a user keeps it open, every action checked as above: what
+// the program holds must not grow with the actions it has seen. BRISVANE_SESSION_ACTIONS sets
+// the length; RC_PARAMS's seed, when given, the actions.
+TEST_F(RandomActionsTest, ALongSessionStaysWithinTheMemoryBound) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' allocator holds freed memory back on purpose; they check for leaks instead";
+#endif
+  const long long Target = EnvNumber("BRISVANE_SESSION_ACTIONS", 5000);
+  const std::uint64_t Seed =
+      qEnvironmentVariableIsEmpty("RC_PARAMS") ? 20261221 : rc::detail::configuration().testParams.seed;
+  TCounters Counters;
+  Counters.ReportEvery = EnvNumber("BRISVANE_REPORT_EVERY", 0);
+  Counters.NextReport = Counters.ReportEvery;
+  TMemoryBound Memory;
+  Memory.WarmUpActions = std::min(500LL, Target / 4);
+  Memory.Seed = Seed;
+  Iv->BrushTool->SprayGenerator.Seed(Seed);
+  const QSize StartSize = Form->size();
+  rc::Random Random(Seed);
+  const rc::Gen<TAction> Actions = GenAction();
+  try {
+    TModelRun Model(Form, Counters);
+    for (long long I = 1; I <= Target; ++I) {
+      const TAction A = Actions(Random.split()).value();
+      Model.Run(A);
+      if (I % 500 == 0) {
+        // Sampled with the window at its first size, so a large backing store does not count.
+        TAction Back;
+        Back.Kind = TAction::Resize;
+        Back.Value = StartSize.width();
+        Back.Value2 = StartSize.height();
+        Model.Run(Back);
+        if (!Memory.Sample(I)) break;
+      }
+    }
+    Model.Finish();
+  } catch (const rc::detail::CaseResult& Result) {
+    FAIL() << Result.description << " (after " << Counters.Actions << " actions; repeat with RC_PARAMS=\"seed=" << Seed
+           << "\")";
+  }
+  EXPECT_TRUE(Memory.Failure.empty()) << Memory.Failure;
+  std::printf("resident every 500 actions: at most %lld MiB; %lld MiB after the warm-up, bound %lld MiB\n",
+              Memory.HighestKiB / 1024, Memory.BaselineKiB / 1024, (Memory.BaselineKiB + Memory.GrowthKiB) / 1024);
 }
