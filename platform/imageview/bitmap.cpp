@@ -98,7 +98,7 @@ TIEBitmapSnapshot TIEBitmap::Snapshot() const {
   return S;
 }
 
-TRect TIEBitmap::Restore(const TIEBitmapSnapshot& From) {
+void TIEBitmap::Restore(const TIEBitmapSnapshot& From) {
   TRect Area;
   if (From.FWidth != FWidth || From.FHeight != FHeight) {
     Area = Bounds().United({0, 0, From.FWidth, From.FHeight});
@@ -119,5 +119,4 @@ TRect TIEBitmap::Restore(const TIEBitmapSnapshot& From) {
   }
   FBlocks = From.FBlocks;
   Changed(Area);
-  return Area;
 }

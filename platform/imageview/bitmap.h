@@ -5,10 +5,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "imageview/damage.h"
 #include "imageview/ietypes.h"
 
 class TIEBitmap;
@@ -86,16 +86,15 @@ class TIEBitmap {
   TIETile& MutableTile(int TileX, int TileY);
 
   TIEBitmapSnapshot Snapshot() const;
-  // Returns the rectangle whose pixels changed.
-  TRect Restore(const TIEBitmapSnapshot& From);
+  void Restore(const TIEBitmapSnapshot& From);
 
   int TilesAcross() const { return FTilesAcross; }
   int TilesDown() const { return FTilesDown; }
 
   // Told of every change, with the rectangle it touched.
-  std::function<void(const TRect&)> OnChanged;
+  TIEDamageSink* DamageSink = nullptr;
   void Changed(const TRect& Area) const {
-    if (OnChanged && !Area.IsEmpty()) OnChanged(Area);
+    if (DamageSink && !Area.IsEmpty()) DamageSink->Damaged(Area);
   }
 
   TCanvas* const Canvas;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <random>
 
-#include "imageview/viewcore.h"
-
 std::uint64_t TIEBrushToolInteraction::RandomSeed() {
   std::random_device Device;
   return std::uint64_t(Device()) << 32 | Device();
@@ -12,35 +10,31 @@ std::uint64_t TIEBrushToolInteraction::RandomSeed() {
 
 TRect TIEBrushToolInteraction::Discard() {
   FStrokeId = 0;
-  TIEBitmap* Bitmap = FOwner.CurrentBitmap();
-  const TRect Dropped = FStroke.Reset(Bitmap ? Bitmap->Width() : 0, Bitmap ? Bitmap->Height() : 0);
-  FOwner.StrokeChanged(Dropped);
+  TIEStroke& Stroke = FSurface.Stroke();
+  const TRect Dropped = Stroke.Bounds();
+  const TIEBitmap& Bitmap = FSurface.Bitmap();
+  Stroke.Reset(Bitmap.Width(), Bitmap.Height());
+  if (!Dropped.IsEmpty()) FSurface.Damage().Damaged(Dropped);
   return Dropped;
 }
 
 TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY) {
   FLast = {BmpX, BmpY};
-  const TIEBitmap* Bitmap = FOwner.CurrentBitmap();
-  if (!Bitmap) return {};
+  TIEStroke& Stroke = FSurface.Stroke();
   const TIEDisc Disc(BrushSize);
   const TIEPixel Pixel = PixelOf(BrushColor);
   TRect Changed;
-  PaintDab(BmpX, BmpY, Disc, BrushFill, SprayDensity, SprayGenerator, Bitmap->Bounds(), [&](int X, int Y) {
-    FStroke.Plot(X, Y, Pixel);
+  PaintDab(BmpX, BmpY, Disc, BrushFill, SprayDensity, SprayGenerator, FSurface.Bitmap().Bounds(), [&](int X, int Y) {
+    Stroke.Plot(X, Y, Pixel);
     Changed = Changed.United({X, Y, X + 1, Y + 1});
   });
-  FOwner.StrokeChanged(Changed);
+  if (!Changed.IsEmpty()) FSurface.Damage().Damaged(Changed);
   return Changed;
-}
-
-void TIEBrushToolInteraction::RecordUndo() {
-  if (FOwner.Proc->AutoUndo && FOwner.LayerOptions.Contains(loAutoUndoChangesByUser))
-    FOwner.Proc->SaveUndo(ieuImage, true);
 }
 
 TRect TIEBrushToolInteraction::Begin(int BmpX, int BmpY) {
   const TRect Dropped = Discard();
-  RecordUndo();
+  FSurface.StrokeBegins();
   FStrokeId = FNextId++;
   return Dropped.United(Dab(BmpX, BmpY));
 }
@@ -51,10 +45,8 @@ TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) {
 }
 
 bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
-  const TIEBitmap* Bitmap = FOwner.CurrentBitmap();
-  if (!Bitmap) return false;
   const TIEDisc Disc(BrushSize);
-  const TRect Reach = Disc.BoxAt(BmpX, BmpY).Intersected(Bitmap->Bounds());
+  const TRect Reach = Disc.BoxAt(BmpX, BmpY).Intersected(FSurface.Bitmap().Bounds());
   if (Reach.IsEmpty()) return false;
   // The box can reach the bitmap with a corner the round dab leaves out. The dab covers some
   // bitmap pixel only if it covers the one nearest its centre.
@@ -67,24 +59,22 @@ bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
 }
 
 TRect TIEBrushToolInteraction::AddToPainting(int BmpX, int BmpY) {
-  const TIEBitmap* Bitmap = FOwner.CurrentBitmap();
-  if (!Painting() || !Bitmap) return {};
+  if (!Painting()) return {};
   const TIEDisc Disc(BrushSize);
   // Dabs a quarter of the brush apart, at least a pixel: a continuous line at small sizes.
   const int Spacing = std::max(1, Disc.Size / 4);
   TRect Changed;
-  // One repaint for the whole run, not one per dab.
-  FOwner.LockUpdate();
-  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, Bitmap->Bounds(),
+  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, FSurface.Bitmap().Bounds(),
                  [&](int X, int Y) { Changed = Changed.United(Dab(X, Y)); });
-  FOwner.UnlockUpdate();
   FLast = {BmpX, BmpY};
   return Changed;
 }
 
 TRect TIEBrushToolInteraction::EndPainting() {
-  TIEBitmap* Bitmap = FOwner.CurrentBitmap();
-  if (!Painting() || !Bitmap) return {};
+  if (!Painting()) return {};
   FStrokeId = 0;
-  return FStroke.MergeInto(*Bitmap);
+  TIEStroke& Stroke = FSurface.Stroke();
+  const TRect Written = Stroke.Bounds();
+  Stroke.MergeInto(FSurface.Bitmap());
+  return Written;
 }

@@ -1,18 +1,16 @@
 // The brush tool: paints dabs into a stroke that the view shows live and that is merged into
-// the current layer's bitmap when it ends. The user's strokes and the program's go through it.
+// the bitmap when it ends. The user's strokes and the program's go through it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "imageview/dab.h"
-#include "imageview/stroke.h"
-
-class TIEViewCore;
+#include "imageview/paintsurface.h"
 
 class TIEBrushToolInteraction {
  public:
-  explicit TIEBrushToolInteraction(TIEViewCore& Owner) : FOwner(Owner) {}
+  explicit TIEBrushToolInteraction(TIEPaintSurface& Surface) : FSurface(Surface) {}
 
   TIEBrushShape BrushShape = iecsDefault;
   int BrushSize = 10;
@@ -22,15 +20,16 @@ class TIEBrushToolInteraction {
   double SprayDensity = 0.25;
   TIESprayGenerator SprayGenerator{RandomSeed()};
 
-  // Drops any open stroke unmerged, records an undo entry when automatic undo is on, and
-  // begins a stroke with one dab there. Each returns the rectangle it changed.
+  // Drops any open stroke unmerged, tells the surface a stroke begins (its undo entry), and
+  // begins a stroke with one dab there. Every change goes to the surface's damage sink; the
+  // rectangle each returns is the same area, for callers that want it.
   TRect StartPainting(int BmpX, int BmpY);
   // A straight run of dabs from the last point to this one.
   TRect AddToPainting(int BmpX, int BmpY);
   // Merges the open stroke into the bitmap.
   TRect EndPainting();
   // Drops the open stroke unmerged.
-  TRect CancelPainting() { return Discard(); }
+  void CancelPainting() { Discard(); }
 
   // The user's press: like StartPainting, but a press that paints nothing starts no stroke,
   // records nothing and drops nothing. Returns whether a stroke began.
@@ -39,8 +38,7 @@ class TIEBrushToolInteraction {
   bool Painting() const { return FStrokeId != 0; }
   // Tells one stroke from the next; 0 while none is open.
   std::uint64_t StrokeId() const { return FStrokeId; }
-  // What the view shows on top of the bitmap while a stroke is open.
-  const TIEStroke& Stroke() const { return FStroke; }
+  const TIEStroke& Stroke() const { return FSurface.Stroke(); }
 
   // Told of every StartPainting call, with its point: what the program stamped where.
   std::function<void(int BmpX, int BmpY)> OnStartPainting;
@@ -50,10 +48,8 @@ class TIEBrushToolInteraction {
   TRect Begin(int BmpX, int BmpY);
   TRect Discard();
   TRect Dab(int BmpX, int BmpY);
-  void RecordUndo();
 
-  TIEViewCore& FOwner;
-  TIEStroke FStroke;
+  TIEPaintSurface& FSurface;
   TPoint FLast;
   std::uint64_t FStrokeId = 0;
   std::uint64_t FNextId = 1;

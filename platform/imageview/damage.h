@@ -9,6 +9,16 @@
 
 #include "vcl/types.h"
 
+// Where the image view's parts report what they changed, in bitmap pixels: the one way damage
+// travels, since the program changes the image through calls the view never sees.
+class TIEDamageSink {
+ public:
+  virtual void Damaged(const TRect& Bmp) = 0;
+
+ protected:
+  ~TIEDamageSink() = default;
+};
+
 class TIEDamage {
  public:
   static constexpr std::size_t ExactLimit = 16;

@@ -1,5 +1,7 @@
-// The image view widget: shows layer 0 under zoom and scroll, lets the brush tool paint on it
-// under the mouse, zooms with the wheel and undoes with the keyboard.
+// The image view widget: shows its core's layer under zoom and scroll, lets the brush tool paint
+// on it under the mouse, zooms with the wheel and undoes with the keyboard. The pixels, the
+// strokes and the damage are the core's; this turns Qt's events into calls on it and hands what
+// it damaged to Qt.
 #pragma once
 
 #include <QColor>
@@ -15,11 +17,44 @@ struct TMouseWheelParams {
   int Value = 8;
 };
 
-class TImageEnView : public TControl, public TIEViewCore {
+class TImageEnView : public TControl {
   Q_OBJECT
+
+  // First: the members below point into it.
+  TIEViewCore FCore;
 
  public:
   explicit TImageEnView(QWidget* Parent = nullptr);
+
+  // The view has one layer, 0.
+  TIELayer* GetLayer(int Index) { return FCore.GetLayer(Index); }
+  // Kept: with one layer there is no other to make current.
+  int LayersCurrent = 0;
+  TImageEnProc* const Proc = &FCore.Proc;
+  TIEBrushToolInteraction* const BrushTool = &FCore.BrushTool;
+  TIELayerOptions& LayerOptions = FCore.LayerOptions;
+  void setLayerOptions(TIELayerOptions Value) { LayerOptions = Value; }
+  TIEShiftStates ShiftKeyLock;
+  TIEMouseInteract MouseInteractGeneral;
+
+  double Zoom() const { return FCore.Transform().Zoom(); }
+  void SetZoom(double Percent);
+  // From device pixels of the view to bitmap pixels under the current zoom and scroll, unclipped.
+  // CurrentLayer false: relative to the image as a whole (the layer is never offset).
+  int XScr2Bmp(int X, bool CurrentLayer = true) const;
+  int YScr2Bmp(int Y, bool CurrentLayer = true) const;
+  // The bitmap pixels the view shows now.
+  TRect VisibleBitmapRect() const { return FCore.Transform().VisibleBitmapRect(); }
+  const TIEViewTransform& Transform() const { return FCore.Transform(); }
+
+  // Nested, and the two hold the same thing: while either is held, what changes waits, and the
+  // last unlock shows it.
+  void LockUpdate() { FCore.Lock(); }
+  void UnlockUpdate();
+  void LockPaint() { FCore.Lock(); }
+  void UnlockPaint();
+  // The program's refresh: shows whatever changed since, unless locked.
+  void Update() { ShowDamage(); }
 
   // The colour around the image.
   TColor Background() const { return FBackground; }
@@ -30,7 +65,6 @@ class TImageEnView : public TControl, public TIEViewCore {
   TMouseWheelParams MouseWheelParams;
   // The layout cannot name a field of a property; it sets the wheel's percent through this.
   void setMouseWheelParams_Value(int Value) { MouseWheelParams.Value = Value; }
-  void setLayerOptions(TIELayerOptions Value) { LayerOptions = Value; }
   // Kept: selections, layer rotation, hints and animation do nothing in this view.
   TIESelectionOptions SelectionOptions;
   void setSelectionOptions(TIESelectionOptions Value) { SelectionOptions = Value; }
@@ -40,11 +74,6 @@ class TImageEnView : public TControl, public TIEViewCore {
   void setEnableInteractionHints(bool Value) { EnableInteractionHints = Value; }
   bool PlayLoop = true;
   void setPlayLoop(bool Value) { PlayLoop = Value; }
-
-  // The device pixels the view paints into, used by the paint and by tests.
-  void RenderTo(const TRect& Scr, QImage& Target) const;
-  // The same, written into Target with the rectangle's top-left corner at At.
-  void RenderTo(const TRect& Scr, QImage& Target, TPoint At) const;
 
   // Rectangles painted so far, by how they reached the device: written straight into the
   // window's backing store, or drawn through an image of their own (grab(), other formats).
@@ -60,7 +89,7 @@ class TImageEnView : public TControl, public TIEViewCore {
   void OnUserInteraction(TObject* Sender, TIEUserInteractionEvent Event, int Info);
 
  protected:
-  void Repaint(const TRect& Scr) override;
+  bool event(QEvent* Event) override;
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
@@ -71,6 +100,8 @@ class TImageEnView : public TControl, public TIEViewCore {
   void changeEvent(QEvent* Event) override;
 
  private:
+  // Takes the core's damage and asks Qt to repaint it.
+  void ShowDamage();
   TPoint BitmapPointOf(const QPointF& Logical) const;
   void FitViewSize();
   void UndoOrRedo(bool Redo);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-TRect TIEStroke::Clear() {
+void TIEStroke::Clear() {
   for (std::size_t I : FTouched) {
     if (FSpare.size() < KeptTiles) {
       FTiles[I]->Covered.reset();
@@ -13,11 +13,11 @@ TRect TIEStroke::Clear() {
     }
   }
   FTouched.clear();
-  return std::exchange(FBounds, TRect{});
+  FBounds = {};
 }
 
-TRect TIEStroke::Reset(int BitmapWidth, int BitmapHeight) {
-  const TRect Covered = Clear();
+void TIEStroke::Reset(int BitmapWidth, int BitmapHeight) {
+  Clear();
   if (BitmapWidth != FWidth || BitmapHeight != FHeight) {
     FWidth = BitmapWidth;
     FHeight = BitmapHeight;
@@ -25,7 +25,6 @@ TRect TIEStroke::Reset(int BitmapWidth, int BitmapHeight) {
     FTiles.clear();
     FTiles.resize(std::size_t(FTilesAcross) * std::size_t((FHeight + TileSize - 1) / TileSize));
   }
-  return Covered;
 }
 
 void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
@@ -69,9 +68,12 @@ void TIEStroke::OverlayRow(int Y, int X0, int X1, TIEPixel* Row) const {
   }
 }
 
-TRect TIEStroke::MergeInto(TIEBitmap& Bitmap) {
+void TIEStroke::MergeInto(TIEBitmap& Bitmap) {
   // A bitmap reallocated under an open stroke no longer matches it: drop the stroke.
-  if (Bitmap.Width() != FWidth || Bitmap.Height() != FHeight) return Clear();
+  if (Bitmap.Width() != FWidth || Bitmap.Height() != FHeight) {
+    Clear();
+    return;
+  }
   for (std::size_t Index : FTouched) {
     const auto& Src = *FTiles[Index];
     const int TileX = int(Index % std::size_t(FTilesAcross));
@@ -86,7 +88,7 @@ TRect TIEStroke::MergeInto(TIEBitmap& Bitmap) {
         if (Src.Covered.test(At)) Dst.Pixels[At] = Src.Pixels[At];
       }
   }
-  const TRect Written = Clear();
+  const TRect Written = FBounds;
+  Clear();
   Bitmap.Changed(Written);
-  return Written;
 }

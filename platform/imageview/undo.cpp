@@ -1,26 +1,25 @@
 #include "imageview/undo.h"
 
-void TImageEnProc::Push(std::deque<TEntry>& To, TEntry Entry) const {
+#include <algorithm>
+
+void TImageEnProc::Push(std::deque<TIEBitmapSnapshot>& To, TIEBitmapSnapshot Entry) const {
   To.push_back(std::move(Entry));
   while (!To.empty() && int(To.size()) > std::max(0, UndoLimit)) To.pop_front();
 }
 
-void TImageEnProc::SaveUndo(TIEUndoSource Source, bool ClearRedo) {
-  TIEBitmap* Bitmap = FCurrentBitmap();
-  if (!Bitmap) return;
-  Push(FUndo, {Source, Bitmap->Snapshot()});
+void TImageEnProc::SaveUndo(TIEUndoSource, bool ClearRedo) {
+  Push(FUndo, FBitmap.Snapshot());
   if (ClearRedo) FRedo.clear();
 }
 
-TRect TImageEnProc::Swap(std::deque<TEntry>& From, std::deque<TEntry>& To) {
-  TIEBitmap* Bitmap = FCurrentBitmap();
-  if (From.empty() || !Bitmap) return {};
-  TEntry Entry = std::move(From.back());
+void TImageEnProc::Swap(std::deque<TIEBitmapSnapshot>& From, std::deque<TIEBitmapSnapshot>& To) {
+  if (From.empty()) return;
+  TIEBitmapSnapshot Entry = std::move(From.back());
   From.pop_back();
-  Push(To, {Entry.Source, Bitmap->Snapshot()});
-  return Bitmap->Restore(Entry.Image);
+  Push(To, FBitmap.Snapshot());
+  FBitmap.Restore(Entry);
 }
 
-TRect TImageEnProc::Undo() { return Swap(FUndo, FRedo); }
+void TImageEnProc::Undo() { Swap(FUndo, FRedo); }
 
-TRect TImageEnProc::Redo() { return Swap(FRedo, FUndo); }
+void TImageEnProc::Redo() { Swap(FRedo, FUndo); }

@@ -3,38 +3,34 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 
 #include "imageview/bitmap.h"
 
 class TImageEnProc {
  public:
-  // The bitmap the entries are taken from and restored to: the view's current layer.
-  explicit TImageEnProc(std::function<TIEBitmap*()> CurrentBitmap) : FCurrentBitmap(std::move(CurrentBitmap)) {}
+  // The bitmap the entries are taken from and restored to: the view's layer.
+  explicit TImageEnProc(TIEBitmap& Bitmap) : FBitmap(Bitmap) {}
 
   // While on, the start of every stroke records an entry by itself.
   bool AutoUndo = true;
   // How many entries are kept; each one past it pushes out the oldest.
   int UndoLimit = 1;
 
+  // Every entry holds the whole image, whatever its source says.
   void SaveUndo(TIEUndoSource Source = ieuImage, bool ClearRedo = true);
   bool CanUndo() const { return !FUndo.empty(); }
   bool CanRedo() const { return !FRedo.empty(); }
-  // Each returns the rectangle whose pixels changed, empty when there was nothing to do.
-  TRect Undo();
-  TRect Redo();
+  // Each does nothing when there is nothing to do; the bitmap reports what changed.
+  void Undo();
+  void Redo();
   void ClearAllUndo() { FUndo.clear(); }
   void ClearAllRedo() { FRedo.clear(); }
 
  private:
-  struct TEntry {
-    TIEUndoSource Source;
-    TIEBitmapSnapshot Image;
-  };
-  void Push(std::deque<TEntry>& To, TEntry Entry) const;
-  TRect Swap(std::deque<TEntry>& From, std::deque<TEntry>& To);
+  void Push(std::deque<TIEBitmapSnapshot>& To, TIEBitmapSnapshot Entry) const;
+  void Swap(std::deque<TIEBitmapSnapshot>& From, std::deque<TIEBitmapSnapshot>& To);
 
-  std::function<TIEBitmap*()> FCurrentBitmap;
-  std::deque<TEntry> FUndo;
-  std::deque<TEntry> FRedo;
+  TIEBitmap& FBitmap;
+  std::deque<TIEBitmapSnapshot> FUndo;
+  std::deque<TIEBitmapSnapshot> FRedo;
 };

@@ -1,27 +1,12 @@
 #include "imageview/viewcore.h"
 
-#include <algorithm>
-
-TIEViewCore::TIEViewCore()
-    : Proc(new TImageEnProc([this] { return CurrentBitmap(); })),
-      BrushTool(new TIEBrushToolInteraction(*this)),
-      FProc(Proc),
-      FBrushTool(BrushTool) {
-  FLayers.push_back(std::make_unique<TIELayer>());
-  TIEBitmap* Bitmap = FLayers[0]->Bitmap;
-  Bitmap->OnChanged = [this, Bitmap](const TRect& Bmp) { BitmapChanged(*Bitmap, Bmp); };
+TIEViewCore::TIEViewCore() : Proc(*FLayer.Bitmap), BrushTool(static_cast<TIEPaintSurface&>(*this)) {
+  FLayer.Bitmap->DamageSink = this;
 }
 
-TIEViewCore::~TIEViewCore() = default;
-
-TIELayer* TIEViewCore::GetLayer(int Index) const {
-  if (Index < 0 || Index >= LayersCount()) return nullptr;
-  return FLayers[std::size_t(Index)].get();
-}
-
-TIEBitmap* TIEViewCore::CurrentBitmap() const {
-  const TIELayer* Layer = GetLayer(LayersCurrent);
-  return (Layer ? Layer : FLayers[0].get())->Bitmap;
+void TIEViewCore::SetViewSize(int Width, int Height) {
+  FTransform.SetViewSize(Width, Height);
+  DamageAll();
 }
 
 void TIEViewCore::SetZoom(double Percent) {
@@ -34,61 +19,37 @@ void TIEViewCore::ZoomSteps(int Steps, int Percent) {
   DamageAll();
 }
 
-int TIEViewCore::XScr2Bmp(int X, bool) const { return FTransform.XScr2Bmp(X); }
-
-int TIEViewCore::YScr2Bmp(int Y, bool) const { return FTransform.YScr2Bmp(Y); }
-
-void TIEViewCore::SetViewSize(int Width, int Height) {
-  FTransform.SetViewSize(Width, Height);
-  DamageAll();
+void TIEViewCore::StrokeBegins() {
+  if (Proc.AutoUndo && LayerOptions.Contains(loAutoUndoChangesByUser)) Proc.SaveUndo(ieuImage, true);
 }
 
-void TIEViewCore::BitmapChanged(const TIEBitmap& Bitmap, const TRect& Bmp) {
-  if (&Bitmap == FLayers[0]->Bitmap &&
-      (Bitmap.Width() != FTransform.BitmapWidth() || Bitmap.Height() != FTransform.BitmapHeight())) {
-    FTransform.SetBitmapSize(Bitmap.Width(), Bitmap.Height());
-    FPending.SetBounds(Bitmap.Width(), Bitmap.Height());
+void TIEViewCore::Damaged(const TRect& Bmp) {
+  const TIEBitmap& Image = *FLayer.Bitmap;
+  // A new size moves everything: the transform and the damage grid follow it.
+  if (Image.Width() != FTransform.BitmapWidth() || Image.Height() != FTransform.BitmapHeight()) {
+    FTransform.SetBitmapSize(Image.Width(), Image.Height());
+    FPending.SetBounds(Image.Width(), Image.Height());
     DamageAll();
     return;
   }
-  Damage(Bmp);
-}
-
-void TIEViewCore::Damage(const TRect& Bmp) {
   FPending.Add(Bmp);
-  if (!Locked()) Flush();
 }
 
-void TIEViewCore::DamageAll() {
-  FPendingAll = true;
-  if (!Locked()) Flush();
-}
+void TIEViewCore::DamageAll() { FPendingAll = true; }
 
-void TIEViewCore::Flush() {
-  const std::vector<TRect> Areas = FPending.Take();
-  if (FPendingAll)
-    Repaint({0, 0, FTransform.ViewWidth(), FTransform.ViewHeight()});
-  else
-    for (const TRect& Bmp : Areas) Repaint(FTransform.BmpToScr(Bmp));
-  FPendingAll = false;
-}
-
-void TIEViewCore::UnlockUpdate() {
-  FUpdateLocks = std::max(0, FUpdateLocks - 1);
-  if (!Locked()) Flush();
-}
-
-void TIEViewCore::UnlockPaint() {
-  FPaintLocks = std::max(0, FPaintLocks - 1);
-  if (!Locked()) Flush();
-}
-
-void TIEViewCore::Update() {
-  if (!Locked()) Flush();
-}
-
-void TIEViewCore::ComposeRow(int Y, int X0, int X1, TIEPixel* Out) const {
-  const TIEBitmap* Bitmap = CurrentBitmap();
-  Bitmap->ReadRow(Y, X0, X1, Out);
-  BrushTool->Stroke().OverlayRow(Y, X0, X1, Out);
+std::vector<TRect> TIEViewCore::TakeDamage() {
+  if (Locked()) return {};
+  std::vector<TRect> Areas = FPending.Take();
+  if (FPendingAll) {
+    FPendingAll = false;
+    if (FTransform.ViewWidth() > 0 && FTransform.ViewHeight() > 0) return {{0, 0, FTransform.ViewWidth(), FTransform.ViewHeight()}};
+    return {};
+  }
+  std::vector<TRect> Out;
+  Out.reserve(Areas.size());
+  for (const TRect& Bmp : Areas) {
+    const TRect Scr = FTransform.BmpToScr(Bmp);
+    if (!Scr.IsEmpty()) Out.push_back(Scr);
+  }
+  return Out;
 }

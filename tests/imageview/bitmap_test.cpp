@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "imageview/damagelog.h"
 #include "support/coretest.h"
 
 namespace {
@@ -21,11 +22,8 @@ int CountOther(const TIEBitmap& Bitmap, TIEPixel Pixel) {
   return Other;
 }
 
-struct TChangeLog {
-  std::vector<TRect> Rects;
-  void Attach(TIEBitmap& Bitmap) {
-    Bitmap.OnChanged = [this](const TRect& R) { Rects.push_back(R); };
-  }
+struct TChangeLog : TDamageLog {
+  void Attach(TIEBitmap& Bitmap) { Bitmap.DamageSink = this; }
 };
 
 TEST(BitmapAllocate, SizesTilesAndFormat) {
@@ -150,7 +148,8 @@ TEST(BitmapPixels, WritesOutsideAreIgnored) {
   EXPECT_EQ(PixelsOf(B), Pixels);
   EXPECT_TRUE(Log.Rects.empty());
   // No tile was copied for them either.
-  EXPECT_TRUE(B.Restore(Before).IsEmpty());
+  B.Restore(Before);
+  EXPECT_TRUE(Log.Rects.empty());
 }
 
 TEST(BitmapPixels, SetPixelWritesOnePixelAndReportsIt) {
@@ -238,7 +237,7 @@ TEST(BitmapSnapshot, RestoreReportsOnlyTheChangedTiles) {
     for (TPoint P : C.Writes) B.SetPixel(P.X, P.Y, clWhite);
     TChangeLog Log;
     Log.Attach(B);
-    EXPECT_EQ(B.Restore(S), C.Expected);
+    B.Restore(S);
     if (C.Expected.IsEmpty())
       EXPECT_TRUE(Log.Rects.empty());
     else
@@ -254,7 +253,10 @@ TEST(BitmapSnapshot, RestoreAcrossAReallocationPutsBackTheSize) {
   const std::vector<TIEPixel> Original = PixelsOf(B);
   const TIEBitmapSnapshot S = B.Snapshot();
   B.Allocate(300, 50, ie24RGB, 0x00FF00);
-  EXPECT_EQ(B.Restore(S), TRect(0, 0, 300, 100));
+  TChangeLog Log;
+  Log.Attach(B);
+  B.Restore(S);
+  EXPECT_EQ(Log.Rects, std::vector<TRect>{TRect(0, 0, 300, 100)});
   EXPECT_EQ(B.Width(), 100);
   EXPECT_EQ(B.Height(), 100);
   EXPECT_EQ(B.TilesAcross(), 2);
@@ -278,6 +280,8 @@ TEST(BitmapSnapshot, WritesAcrossTileBlocksKeepEverySnapshot) {
   };
   TIEBitmap B;
   B.Allocate(1100, 700, ie24RGB, 0x445566);
+  TChangeLog Log;
+  Log.Attach(B);
   std::vector<std::vector<TIEPixel>> States{PixelsOf(B)};
   std::vector<TIEBitmapSnapshot> Snapshots{B.Snapshot()};
   for (const auto& Step : Writes) {
@@ -290,12 +294,16 @@ TEST(BitmapSnapshot, WritesAcrossTileBlocksKeepEverySnapshot) {
   for (std::size_t I = 0; I < std::size(Expected); ++I) {
     SCOPED_TRACE(I);
     B.Restore(Snapshots.back());
-    EXPECT_EQ(B.Restore(Snapshots[I]), Expected[I]);
+    Log.Rects.clear();
+    B.Restore(Snapshots[I]);
+    EXPECT_EQ(Log.Take(), Expected[I]);
     EXPECT_EQ(PixelsOf(B), States[I]);
   }
   // One tile of a block: restoring reports that tile alone, though the block was copied.
   B.Restore(Snapshots[0]);
   B.SetPixel(600, 100, clWhite);
-  EXPECT_EQ(B.Restore(Snapshots[0]), TRect(576, 64, 640, 128));
+  Log.Rects.clear();
+  B.Restore(Snapshots[0]);
+  EXPECT_EQ(Log.Rects, std::vector<TRect>{TRect(576, 64, 640, 128)});
   EXPECT_EQ(PixelsOf(B), States[0]);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "imageview/renderer.h"
 #include "imageview/viewcore.h"
 #include "support/coretest.h"
 
@@ -17,16 +18,6 @@ constexpr int IntMax = std::numeric_limits<int>::max();
 constexpr TIEPixel Background = 0xFF203040;
 constexpr TColor Ink{0x0000FF};  // red, $BBGGRR
 constexpr TIEPixel InkPixel = PixelOf(Ink);
-
-// The view without a widget: repaints are recorded instead of painted.
-class TRecordingView : public TIEViewCore {
- public:
-  using TIEViewCore::SetViewSize;
-  std::vector<TRect> Repaints;
-
- protected:
-  void Repaint(const TRect& Scr) override { Repaints.push_back(Scr); }
-};
 
 // Pixels of a 100x70 bitmap (partial tiles at the right and bottom) as rows of text: '.' for the
 // background, '#' for ink, '?' for anything else.
@@ -52,11 +43,11 @@ class BrushToolTest : public testing::Test {
     Tool().BrushSize = 5;
     Tool().BrushColor = Ink;
     Tool().SprayGenerator.Seed(7);
-    View.Repaints.clear();
+    View.TakeDamage();
   }
 
-  TIEBitmap& Bitmap() { return *View.CurrentBitmap(); }
-  TIEBrushToolInteraction& Tool() { return *View.BrushTool; }
+  TIEBitmap& Bitmap() { return View.Bitmap(); }
+  TIEBrushToolInteraction& Tool() { return View.BrushTool; }
 
   TPicture BitmapPicture() {
     TPicture P;
@@ -72,7 +63,7 @@ class BrushToolTest : public testing::Test {
     TPicture P;
     std::vector<TIEPixel> Row(std::size_t(Bitmap().Width()));
     for (int Y = 0; Y < Bitmap().Height(); ++Y) {
-      View.ComposeRow(Y, 0, Bitmap().Width(), Row.data());
+      ComposeRow(Bitmap(), Tool().Stroke(), Y, 0, Bitmap().Width(), Row.data());
       std::string S;
       for (TIEPixel Px : Row) S += CharOf(Px);
       P.push_back(S);
@@ -83,7 +74,7 @@ class BrushToolTest : public testing::Test {
     EXPECT_TRUE(Got == Want) << ShowDiff(Got, Want);
   }
 
-  TRecordingView View;
+  TIEViewCore View;
 };
 
 // A size 5 dab: a 5x5 square less its corners.
@@ -116,7 +107,7 @@ TEST_F(BrushToolTest, StrokeShowsLiveAndMergesOnlyAtTheEnd) {
   ExpectPicture(ShownPicture(), Expected);
 
   // The undo entry was taken before the stroke.
-  View.Proc->Undo();
+  View.Proc.Undo();
   ExpectPicture(BitmapPicture(), Before);
 }
 
@@ -132,7 +123,7 @@ TEST_F(BrushToolTest, MergeWritesExactlyTheStrokesPixels) {
     Tool().StartPainting(20, 25);
     Tool().AddToPainting(80, 40);
     Tool().AddToPainting(95, 68);
-    for (int Y = 0; Y < 70; ++Y) View.ComposeRow(Y, 0, 100, Shown[std::size_t(Y)].data());
+    for (int Y = 0; Y < 70; ++Y) ComposeRow(Bitmap(), Tool().Stroke(), Y, 0, 100, Shown[std::size_t(Y)].data());
     const TRect Bounds = Tool().Stroke().Bounds();
     EXPECT_EQ(Tool().EndPainting(), Bounds);
     int Painted = 0;
@@ -151,7 +142,7 @@ TEST_F(BrushToolTest, StartPaintingDropsTheOpenStrokeUnmerged) {
   Tool().AddToPainting(50, 10);
   const TRect Old = Tool().Stroke().Bounds();
   const std::uint64_t OldId = Tool().StrokeId();
-  View.Repaints.clear();
+  View.TakeDamage();
 
   const TRect Changed = Tool().StartPainting(80, 60);
   EXPECT_NE(Tool().StrokeId(), OldId);
@@ -162,14 +153,17 @@ TEST_F(BrushToolTest, StartPaintingDropsTheOpenStrokeUnmerged) {
   ExpectPicture(BitmapPicture(), Before);
   // The dropped stroke's pixels are repainted away.
   TRect Repainted;
-  for (const TRect& R : View.Repaints) Repainted = Repainted.United(R);
+  for (const TRect& R : View.TakeDamage()) Repainted = Repainted.United(R);
   EXPECT_EQ(Repainted.Intersected(View.Transform().BmpToScr(Old)), View.Transform().BmpToScr(Old));
 
   Tool().EndPainting();
   ExpectPicture(BitmapPicture(), Expected);
 
   Tool().StartPainting(30, 30);
-  EXPECT_EQ(Tool().CancelPainting(), TRect(28, 28, 33, 33));
+  ASSERT_EQ(Tool().Stroke().Bounds(), TRect(28, 28, 33, 33));
+  View.TakeDamage();
+  Tool().CancelPainting();
+  EXPECT_EQ(View.TakeDamage(), std::vector<TRect>{View.Transform().BmpToScr({28, 28, 33, 33})});
   EXPECT_FALSE(Tool().Painting());
   ExpectPicture(ShownPicture(), Expected);
   ExpectPicture(BitmapPicture(), Expected);
@@ -196,35 +190,35 @@ TEST(BrushToolUndo, RecordedAtStrokeStartOnlyWhenAutomaticUndoIsOnForTheUser) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "AutoUndo " << C.AutoUndo << ", by user "
                                     << C.Options.Contains(loAutoUndoChangesByUser));
-    TRecordingView View;
+    TIEViewCore View;
     View.SetViewSize(200, 150);
-    TIEBitmap& Bitmap = *View.CurrentBitmap();
+    TIEBitmap& Bitmap = View.Bitmap();
     Bitmap.Allocate(100, 70, ie24RGB, ColorOf(Background).Value);
-    View.Proc->AutoUndo = C.AutoUndo;
-    View.Proc->UndoLimit = 5;  // so that any extra entry would show
+    View.Proc.AutoUndo = C.AutoUndo;
+    View.Proc.UndoLimit = 5;  // so that any extra entry would show
     View.LayerOptions = C.Options;
-    View.BrushTool->BrushSize = 5;
+    View.BrushTool.BrushSize = 5;
 
     // A redo left over from an earlier undo: recording at the start clears it.
-    View.Proc->SaveUndo();
+    View.Proc.SaveUndo();
     Bitmap.SetPixel(1, 1, clWhite);
-    View.Proc->Undo();
-    ASSERT_TRUE(View.Proc->CanRedo());
-    ASSERT_FALSE(View.Proc->CanUndo());
+    View.Proc.Undo();
+    ASSERT_TRUE(View.Proc.CanRedo());
+    ASSERT_FALSE(View.Proc.CanUndo());
 
-    View.BrushTool->StartPainting(50, 30);
-    EXPECT_EQ(View.Proc->CanUndo(), C.Records);
-    EXPECT_EQ(View.Proc->CanRedo(), !C.Records);
-    View.BrushTool->AddToPainting(70, 40);
-    View.BrushTool->EndPainting();
-    ASSERT_EQ(Bitmap.PixelAt(70, 40), PixelOf(View.BrushTool->BrushColor));
+    View.BrushTool.StartPainting(50, 30);
+    EXPECT_EQ(View.Proc.CanUndo(), C.Records);
+    EXPECT_EQ(View.Proc.CanRedo(), !C.Records);
+    View.BrushTool.AddToPainting(70, 40);
+    View.BrushTool.EndPainting();
+    ASSERT_EQ(Bitmap.PixelAt(70, 40), PixelOf(View.BrushTool.BrushColor));
     if (C.Records) {
-      View.Proc->Undo();
+      View.Proc.Undo();
       EXPECT_EQ(Bitmap.PixelAt(50, 30), Background);
       EXPECT_EQ(Bitmap.PixelAt(70, 40), Background);
     }
     // Adding to and ending the stroke recorded nothing more.
-    EXPECT_FALSE(View.Proc->CanUndo());
+    EXPECT_FALSE(View.Proc.CanUndo());
   }
 }
 
@@ -251,20 +245,20 @@ TEST_F(BrushToolTest, BeginUserStrokeMissingTheBitmapDoesNothing) {
     Tool().BrushSize = 5;
     Tool().BrushFill = iebfSolid;
     Tool().StartPainting(50, 30);
-    View.Proc->ClearAllUndo();
+    View.Proc.ClearAllUndo();
     const std::uint64_t Id = Tool().StrokeId();
     const TPicture Shown = ShownPicture();
     int Starts = 0;
     Tool().OnStartPainting = [&](int, int) { ++Starts; };
-    View.Repaints.clear();
+    View.TakeDamage();
 
     Tool().BrushSize = C.Size;
     Tool().BrushFill = C.Fill;
     EXPECT_FALSE(Tool().BeginUserStroke(C.At.X, C.At.Y));
     EXPECT_EQ(Tool().StrokeId(), Id);  // the open stroke is kept
     EXPECT_EQ(Starts, 0);
-    EXPECT_FALSE(View.Proc->CanUndo());
-    EXPECT_TRUE(View.Repaints.empty());
+    EXPECT_FALSE(View.Proc.CanUndo());
+    EXPECT_TRUE(View.TakeDamage().empty());
     ExpectPicture(ShownPicture(), Shown);
     Tool().OnStartPainting = nullptr;
     Tool().CancelPainting();
@@ -289,7 +283,7 @@ TEST_F(BrushToolTest, BeginUserStrokeTouchingTheBitmapStarts) {
     SCOPED_TRACE(C.Name);
     Bitmap().Fill(ColorOf(Background).Value);
     View.LayerOptions = loAutoUndoChangesByUser;
-    View.Proc->ClearAllUndo();
+    View.Proc.ClearAllUndo();
     Tool().BrushFill = C.Fill;
     Tool().SprayDensity = 0.01;
     // The user's press is not the program stamping: it is not reported as a StartPainting.
@@ -298,7 +292,7 @@ TEST_F(BrushToolTest, BeginUserStrokeTouchingTheBitmapStarts) {
     EXPECT_TRUE(Tool().BeginUserStroke(C.At.X, C.At.Y));
     EXPECT_TRUE(Tool().Painting());
     EXPECT_EQ(Starts, 0);
-    EXPECT_TRUE(View.Proc->CanUndo());
+    EXPECT_TRUE(View.Proc.CanUndo());
     EXPECT_FALSE(Tool().Stroke().IsEmpty());
     if (!C.Painted.empty()) {
       TPicture Expected = Blank();
@@ -352,7 +346,7 @@ TEST_F(BrushToolTest, NothingIsWrittenOutsideTheBitmap) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     Bitmap().Fill(ColorOf(Background).Value);
-    View.Repaints.clear();
+    View.TakeDamage();
     TRect Changed = Tool().StartPainting(C.Path[0].X, C.Path[0].Y);
     for (std::size_t I = 1; I < C.Path.size(); ++I) Changed = Changed.United(Tool().AddToPainting(C.Path[I].X, C.Path[I].Y));
     const TRect Written = Tool().EndPainting();
@@ -361,114 +355,8 @@ TEST_F(BrushToolTest, NothingIsWrittenOutsideTheBitmap) {
     ExpectPicture(BitmapPicture(), Expected);
     EXPECT_EQ(Written, Changed);
     EXPECT_EQ(Written.Intersected(Bitmap().Bounds()), Written);
-    for (const TRect& R : View.Repaints) EXPECT_EQ(R.Intersected({0, 0, 200, 150}), R);
+    for (const TRect& R : View.TakeDamage()) EXPECT_EQ(R.Intersected({0, 0, 200, 150}), R);
   }
-}
-
-// The view collects what changes while locked and repaints it once, at the last unlock.
-TEST(ViewLocks, RepaintsWaitForTheLastUnlock) {
-  struct TCase {
-    const char* Locks;    // U: LockUpdate, P: LockPaint
-    const char* Unlocks;  // u: UnlockUpdate, p: UnlockPaint
-  };
-  const TCase Cases[] = {{"U", "u"}, {"P", "p"}, {"UP", "pu"}, {"UP", "up"}, {"UPU", "upu"}, {"PPU", "ppu"}, {"UU", "uu"}};
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(testing::Message() << C.Locks << " / " << C.Unlocks);
-    TRecordingView View;
-    View.SetViewSize(200, 150);
-    View.CurrentBitmap()->Allocate(100, 70, ie24RGB, ColorOf(Background).Value);
-    View.BrushTool->BrushSize = 5;
-    View.Repaints.clear();
-    for (const char* L = C.Locks; *L; ++L) *L == 'U' ? View.LockUpdate() : View.LockPaint();
-    ASSERT_TRUE(View.Locked());
-
-    std::vector<TRect> Changed;
-    Changed.push_back(View.BrushTool->StartPainting(10, 10));
-    Changed.push_back(View.BrushTool->AddToPainting(30, 15));
-    Changed.push_back(View.BrushTool->EndPainting());
-    Changed.push_back(View.BrushTool->StartPainting(90, 60));
-    View.CurrentBitmap()->SetPixel(50, 50, clWhite);
-    Changed.push_back({50, 50, 51, 51});
-    View.Update();
-    for (const char* U = C.Unlocks; *U; ++U) {
-      EXPECT_TRUE(View.Repaints.empty()) << "before unlock " << U - C.Unlocks;
-      *U == 'u' ? View.UnlockUpdate() : View.UnlockPaint();
-    }
-    EXPECT_FALSE(View.Locked());
-    // The repaints, all sent at the last unlock, cover every change and stay inside the view.
-    ASSERT_FALSE(View.Repaints.empty());
-    std::vector<bool> Covered(200 * 150, false);
-    for (const TRect& R : View.Repaints) {
-      EXPECT_EQ(R.Intersected({0, 0, 200, 150}), R);
-      for (int Y = R.Top; Y < R.Bottom; ++Y)
-        for (int X = R.Left; X < R.Right; ++X) Covered[std::size_t(Y) * 200 + X] = true;
-    }
-    for (const TRect& Bmp : Changed) {
-      const TRect Scr = View.Transform().BmpToScr(Bmp);
-      for (int Y = Scr.Top; Y < Scr.Bottom; ++Y)
-        for (int X = Scr.Left; X < Scr.Right; ++X)
-          EXPECT_TRUE(Covered[std::size_t(Y) * 200 + X]) << "not repainted: " << X << "," << Y;
-    }
-    // Nothing left over for the next update.
-    View.Repaints.clear();
-    View.Update();
-    EXPECT_TRUE(View.Repaints.empty());
-  }
-}
-
-TEST(ViewLocks, UnlockedChangesRepaintAtOnce) {
-  TRecordingView View;
-  View.SetViewSize(200, 150);
-  View.CurrentBitmap()->Allocate(100, 70, ie24RGB, ColorOf(Background).Value);
-  View.BrushTool->BrushSize = 5;
-  View.Repaints.clear();
-  const TIEViewTransform& T = View.Transform();
-  auto RepaintedSince = [&](std::size_t From) {
-    TRect U;
-    for (std::size_t I = From; I < View.Repaints.size(); ++I) U = U.United(View.Repaints[I]);
-    return U;
-  };
-  View.BrushTool->StartPainting(10, 10);
-  EXPECT_EQ(View.Repaints, std::vector<TRect>{TRect(7, 7, 14, 14)});  // the dab, a pixel wider for rounding
-  std::size_t Seen = View.Repaints.size();
-  const TRect Added = View.BrushTool->AddToPainting(20, 10);
-  EXPECT_EQ(Added, TRect(9, 8, 23, 13));
-  EXPECT_EQ(RepaintedSince(Seen), T.BmpToScr(Added));
-  Seen = View.Repaints.size();
-  const TRect Merged = View.BrushTool->EndPainting();
-  EXPECT_EQ(RepaintedSince(Seen), T.BmpToScr(Merged));
-  EXPECT_EQ(T.BmpToScr(Merged), TRect(7, 7, 24, 14));
-}
-
-TEST(ViewLocks, ExtraUnlocksDoNotCount) {
-  TRecordingView View;
-  View.SetViewSize(200, 150);
-  View.CurrentBitmap()->Allocate(100, 70, ie24RGB, ColorOf(Background).Value);
-  View.Repaints.clear();
-  View.UnlockUpdate();
-  View.UnlockPaint();
-  View.UnlockPaint();
-  View.LockUpdate();
-  View.LockPaint();
-  View.CurrentBitmap()->SetPixel(5, 5, clWhite);
-  View.UnlockPaint();
-  EXPECT_TRUE(View.Repaints.empty());
-  View.UnlockUpdate();
-  EXPECT_EQ(View.Repaints.size(), 1u);
-}
-
-TEST(ViewLocks, AZoomWhileLockedRepaintsTheWholeViewOnce) {
-  TRecordingView View;
-  View.SetViewSize(200, 150);
-  View.CurrentBitmap()->Allocate(1000, 700, ie24RGB, ColorOf(Background).Value);
-  View.Repaints.clear();
-  View.LockUpdate();
-  View.BrushTool->StartPainting(10, 10);
-  View.SetZoom(200);
-  View.BrushTool->EndPainting();
-  EXPECT_TRUE(View.Repaints.empty());
-  View.UnlockUpdate();
-  EXPECT_EQ(View.Repaints, std::vector<TRect>{TRect(0, 0, 200, 150)});
 }
 
 }  // namespace

@@ -103,14 +103,15 @@ class TReference {
 };
 
 // A bitmap with its pyramid kept current the way the view keeps it: told of every change.
-struct TScene {
+struct TScene : TIEDamageSink {
   TIEBitmap Bitmap;
   TIEStroke Stroke;
   TIEPyramid Pyramid;
   TIEBoxFilter Filter;
 
+  void Damaged(const TRect& R) override { Pyramid.Changed(Bitmap, &Stroke, R); }
   TScene(int W, int H, TIEPixel Fill) {
-    Bitmap.OnChanged = [this](const TRect& R) { Pyramid.Changed(Bitmap, &Stroke, R); };
+    Bitmap.DamageSink = this;
     Pyramid.Reset(W, H);
     Stroke.Reset(W, H);
     Bitmap.Allocate(W, H, ie24RGB, double(ColorOf(Fill).Value));
@@ -326,16 +327,18 @@ TEST(ZoomedOutView, KeptCurrentThroughEveryKindOfChange) {
       Scene.Bitmap.Restore(Saved);
       What << "restore";
     } else if (Kind == 5) {
-      Scene.Pyramid.Changed(Scene.Bitmap, &Scene.Stroke, Scene.Stroke.Reset(W, H));
+      const TRect Dropped = Scene.Stroke.Bounds();
+      Scene.Stroke.Reset(W, H);
+      Scene.Pyramid.Changed(Scene.Bitmap, &Scene.Stroke, Dropped);
       What << "stroke dropped";
     } else {
       // A small block, as one dab of a larger brush: one change.
       const int X = Any(W - 5), Y = Any(H - 5);
       const TColor Colour(Random() & 0xFFFFFF);
-      const auto Report = std::exchange(Scene.Bitmap.OnChanged, nullptr);
+      TIEDamageSink* const Report = std::exchange(Scene.Bitmap.DamageSink, nullptr);
       for (int DY = 0; DY < 5; ++DY)
         for (int DX = 0; DX < 5; ++DX) Scene.Bitmap.SetPixel(X + DX, Y + DY, Colour);
-      Scene.Bitmap.OnChanged = Report;
+      Scene.Bitmap.DamageSink = Report;
       Scene.Bitmap.Changed({X, Y, X + 5, Y + 5});
       What << "block at " << X << "," << Y;
     }

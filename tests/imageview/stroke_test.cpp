@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "imageview/damagelog.h"
+
 namespace {
 std::vector<TIEPixel> Row(const TIEStroke& Stroke, int Y, int Width, TIEPixel Under) {
   std::vector<TIEPixel> Pixels(std::size_t(Width), Under);
@@ -23,7 +25,8 @@ TEST(StrokeBuffer, ReusedTilesCarryNothingOver) {
     Stroke.Plot(X, 0, 0xFFFFFF);
     Stroke.Plot(X, 64, 0xFFFFFF);
   }
-  EXPECT_EQ(Stroke.Reset(W, H), TRect(0, 0, W, 65));
+  EXPECT_EQ(Stroke.Bounds(), TRect(0, 0, W, 65));
+  Stroke.Reset(W, H);
   EXPECT_TRUE(Stroke.IsEmpty());
   EXPECT_EQ(Row(Stroke, 0, W, 1), std::vector<TIEPixel>(std::size_t(W), 1));
 
@@ -41,7 +44,11 @@ TEST(StrokeBuffer, ReusedTilesCarryNothingOver) {
   TIEBitmap Bitmap;
   Bitmap.Allocate(W, H, ie24RGB, 0x000001);
   const TIEPixel Fill = Bitmap.PixelAt(0, 0);
-  EXPECT_EQ(Stroke.MergeInto(Bitmap), TRect(3, 1, W - 64 + 6, 71));
+  TDamageLog Log;
+  Bitmap.DamageSink = &Log;
+  Stroke.MergeInto(Bitmap);
+  EXPECT_EQ(Log.Rects, std::vector<TRect>{TRect(3, 1, W - 64 + 6, 71)});
+  EXPECT_TRUE(Stroke.IsEmpty());
   int Changed = 0;
   for (int Y = 0; Y < H; ++Y)
     for (int X = 0; X < W; ++X) Changed += Bitmap.PixelAt(X, Y) != Fill;

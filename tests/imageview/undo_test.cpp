@@ -4,13 +4,17 @@
 
 #include <vector>
 
+#include "imageview/damagelog.h"
 #include "support/coretest.h"
 
 namespace {
 
 class UndoTest : public testing::Test {
  protected:
-  void SetUp() override { Bitmap.Allocate(150, 100, ie24RGB, 0x203040); }
+  void SetUp() override {
+    Bitmap.Allocate(150, 100, ie24RGB, 0x203040);
+    Bitmap.DamageSink = &Log;
+  }
 
   // A stand-in for a stroke: a short line of distinct pixels, each call somewhere else.
   void Edit() {
@@ -19,7 +23,8 @@ class UndoTest : public testing::Test {
   }
 
   TIEBitmap Bitmap;
-  TImageEnProc Proc{[this] { return &Bitmap; }};
+  TImageEnProc Proc{Bitmap};
+  TDamageLog Log;
   int Edits = 0;
 };
 
@@ -30,12 +35,15 @@ TEST_F(UndoTest, UndoAndRedoRestoreExactPixels) {
   const std::vector<TIEPixel> After = PixelsOf(Bitmap);
   ASSERT_NE(After, Before);
 
-  EXPECT_FALSE(Proc.Undo().IsEmpty());
+  Log.Rects.clear();
+  Proc.Undo();
+  EXPECT_FALSE(Log.Take().IsEmpty());
   EXPECT_EQ(PixelsOf(Bitmap), Before);
   EXPECT_FALSE(Proc.CanUndo());
   EXPECT_TRUE(Proc.CanRedo());
 
-  EXPECT_FALSE(Proc.Redo().IsEmpty());
+  Proc.Redo();
+  EXPECT_FALSE(Log.Take().IsEmpty());
   EXPECT_EQ(PixelsOf(Bitmap), After);
   EXPECT_TRUE(Proc.CanUndo());
   EXPECT_FALSE(Proc.CanRedo());
@@ -51,12 +59,13 @@ TEST_F(UndoTest, UndoReportsTheTilesItChanged) {
   Proc.SaveUndo();
   Bitmap.SetPixel(70, 5, clWhite);     // tile (1, 0)
   Bitmap.SetPixel(149, 99, clWhite);  // the last, partial tile (2, 1)
-  std::vector<TRect> Reported;
-  Bitmap.OnChanged = [&](const TRect& R) { Reported.push_back(R); };
+  Log.Rects.clear();
   const TRect Expected(64, 0, 150, 100);
-  EXPECT_EQ(Proc.Undo(), Expected);
-  EXPECT_EQ(Reported, std::vector<TRect>{Expected});
-  EXPECT_EQ(Proc.Redo(), Expected);
+  Proc.Undo();
+  EXPECT_EQ(Log.Rects, std::vector<TRect>{Expected});
+  Log.Rects.clear();
+  Proc.Redo();
+  EXPECT_EQ(Log.Rects, std::vector<TRect>{Expected});
 }
 
 TEST_F(UndoTest, OneLevelByDefault) {
@@ -70,7 +79,9 @@ TEST_F(UndoTest, OneLevelByDefault) {
   EXPECT_EQ(PixelsOf(Bitmap), Middle);
   EXPECT_FALSE(Proc.CanUndo());
   const std::vector<TIEPixel> Before = PixelsOf(Bitmap);
-  EXPECT_TRUE(Proc.Undo().IsEmpty());
+  Log.Rects.clear();
+  Proc.Undo();
+  EXPECT_TRUE(Log.Rects.empty());
   EXPECT_EQ(PixelsOf(Bitmap), Before);
 }
 
@@ -114,7 +125,9 @@ TEST_F(UndoTest, SaveUndoClearsRedoOnlyWhenAsked) {
 
   Proc.SaveUndo(ieuImage, false);
   EXPECT_TRUE(Proc.CanRedo());
-  EXPECT_FALSE(Proc.Redo().IsEmpty());
+  Log.Rects.clear();
+  Proc.Redo();
+  EXPECT_FALSE(Log.Rects.empty());
   EXPECT_EQ(PixelsOf(Bitmap), Edited);
 
   Proc.Undo();
@@ -122,35 +135,28 @@ TEST_F(UndoTest, SaveUndoClearsRedoOnlyWhenAsked) {
   Proc.SaveUndo(ieuImage, true);
   EXPECT_FALSE(Proc.CanRedo());
   const std::vector<TIEPixel> Now = PixelsOf(Bitmap);
-  EXPECT_TRUE(Proc.Redo().IsEmpty());
+  Log.Rects.clear();
+  Proc.Redo();
+  EXPECT_TRUE(Log.Rects.empty());
   EXPECT_EQ(PixelsOf(Bitmap), Now);
 }
 
 TEST_F(UndoTest, NothingRecordedIsANoOp) {
-  std::vector<TRect> Reported;
-  Bitmap.OnChanged = [&](const TRect& R) { Reported.push_back(R); };
   Edit();
-  Reported.clear();
+  Log.Rects.clear();
   const std::vector<TIEPixel> Before = PixelsOf(Bitmap);
-  EXPECT_TRUE(Proc.Undo().IsEmpty());
-  EXPECT_TRUE(Proc.Redo().IsEmpty());
+  Proc.Undo();
+  Proc.Redo();
   EXPECT_FALSE(Proc.CanUndo());
   EXPECT_FALSE(Proc.CanRedo());
   EXPECT_EQ(PixelsOf(Bitmap), Before);
-  EXPECT_TRUE(Reported.empty());
+  EXPECT_TRUE(Log.Rects.empty());
 
   // An entry taken of an unchanged bitmap undoes to nothing changed.
   Proc.SaveUndo();
-  EXPECT_TRUE(Proc.Undo().IsEmpty());
+  Proc.Undo();
+  EXPECT_TRUE(Log.Rects.empty());
   EXPECT_EQ(PixelsOf(Bitmap), Before);
-}
-
-TEST(Undo, WithoutABitmapNothingHappens) {
-  TImageEnProc Proc([] { return static_cast<TIEBitmap*>(nullptr); });
-  Proc.SaveUndo();
-  EXPECT_FALSE(Proc.CanUndo());
-  EXPECT_TRUE(Proc.Undo().IsEmpty());
-  EXPECT_TRUE(Proc.Redo().IsEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// What the brush tool paints on. The view core is one; the tool knows nothing else of it.
+#pragma once
+
+#include "imageview/bitmap.h"
+#include "imageview/damage.h"
+#include "imageview/stroke.h"
+
+class TIEPaintSurface {
+ public:
+  // The bitmap strokes are merged into.
+  virtual TIEBitmap& Bitmap() = 0;
+  // The open stroke, shown over the bitmap until it is merged.
+  virtual TIEStroke& Stroke() = 0;
+  // Told as a stroke begins, before its first dab, while the bitmap is still as it was.
+  virtual void StrokeBegins() = 0;
+  // Where the stroke's changes are reported; the bitmap reports its own.
+  virtual TIEDamageSink& Damage() = 0;
+
+ protected:
+  ~TIEPaintSurface() = default;
+};
