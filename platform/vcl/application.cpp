@@ -1,9 +1,15 @@
 #include "vcl/application.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QSettings>
+#include <cstdio>
+#include <cstdlib>
 
 #include "vcl/input.h"
 
@@ -25,8 +31,105 @@ TApplication::~TApplication() {
   (void)FApp.release();
 }
 
+namespace {
+
+QString Quoted(const QString& Value) { return '"' + Value + '"'; }
+
+QString Unset(QStringList Names) {
+  Names.removeIf([](const QString& Name) { return qEnvironmentVariableIsSet(qPrintable(Name)); });
+  if (Names.isEmpty()) return {};
+  return " (" + Names.join(QStringLiteral(" and ")) + (Names.size() > 1 ? " are" : " is") + " not set)";
+}
+
+// Where the platforms the environment offers would have connected.
+QString X11Tried() {
+  const QString Display = qEnvironmentVariable("DISPLAY");
+  return "the X11 display" + (Display.isEmpty() ? QString() : ' ' + Quoted(Display)) + Unset({"DISPLAY"});
+}
+
+QString WaylandTried() {
+  const QString Name = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+  const QString Runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  const QString Path = Name.startsWith('/') || Runtime.isEmpty() ? Name : QDir(Runtime).filePath(Name);
+  return "the Wayland socket " + Quoted(Path) + Unset({"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
+}
+
+QString WhatWasTried() {
+  const QString Chosen = qEnvironmentVariable("QT_QPA_PLATFORM");
+  if (Chosen.isEmpty()) return X11Tried() + " and " + WaylandTried();
+  QStringList Tried;
+  for (const QString& Entry : Chosen.split(';')) {
+    const QString Name = Entry.section(':', 0, 0).trimmed();
+    if (Name == "xcb")
+      Tried << X11Tried();
+    else if (Name.startsWith("wayland"))
+      Tried << WaylandTried();
+    else if (!Name.isEmpty())
+      Tried << "the platform " + Quoted(Name);
+  }
+  return Tried.join(QStringLiteral(", ")) + " (QT_QPA_PLATFORM=" + Chosen + ")";
+}
+
+// Qt's own start-up messages (and those of the libraries its platforms load) go here while it
+// connects: on success they are passed on, on failure one line of ours replaces them.
+int Held = -1;
+int SavedError = -1;
+
+void Release(bool PassOn) {
+  if (Held < 0) return;
+  std::fflush(stderr);
+  dup2(SavedError, STDERR_FILENO);
+  close(SavedError);
+  SavedError = -1;
+  char Buffer[4096];
+  if (PassOn) {
+    lseek(Held, 0, SEEK_SET);
+    for (ssize_t N; (N = read(Held, Buffer, sizeof Buffer)) > 0;)
+      if (write(STDERR_FILENO, Buffer, size_t(N)) < 0) break;
+  }
+  close(Held);
+  Held = -1;
+}
+
+QtMessageHandler QtHandler = nullptr;
+
+void StartUpMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+  if (Type != QtFatalMsg) {
+    if (QtHandler) QtHandler(Type, Context, Message);
+    return;
+  }
+  // Qt aborts after a fatal message, and at start-up the only one is that no platform could
+  // connect: nothing to debug, so no core dump, only what to do about it.
+  // Plugin diagnostics asked for are shown all the same.
+  Release(qEnvironmentVariableIntValue("QT_DEBUG_PLUGINS") != 0);
+  std::fprintf(stderr, "%s: cannot open a window: tried %s; without a desktop, run it under Xvfb: xvfb-run -a %s\n",
+               ProgramName, qPrintable(WhatWasTried()), ProgramName);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+}  // namespace
+
 void TApplication::Initialize() {
-  if (!QApplication::instance()) FApp = std::make_unique<QApplication>(ArgumentCount, Arguments);
+  if (!QApplication::instance()) {
+    Held = memfd_create("brisvane-startup", MFD_CLOEXEC);
+    if (Held >= 0) {
+      std::fflush(stderr);
+      SavedError = dup(STDERR_FILENO);
+      if (SavedError < 0 || dup2(Held, STDERR_FILENO) < 0) {
+        if (SavedError >= 0) close(SavedError);
+        close(Held);
+        Held = SavedError = -1;
+      }
+    }
+    QtHandler = qInstallMessageHandler(StartUpMessage);
+    FApp = std::make_unique<QApplication>(ArgumentCount, Arguments);
+    qInstallMessageHandler(QtHandler);
+    Release(true);
+  }
+  // The brush paints through every position the pointer reported, not only the latest of those
+  // that queued up while a paint ran. Set here: the application's constructor switches it on.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   TInputState::Install();
   // The version block and the icon are resources of the executable.
   QFile VersionInfo(QStringLiteral(":/VERSIONINFO"));
