@@ -3,6 +3,10 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QMetaProperty>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
 
 #include "vcl/caption.h"
 
@@ -74,5 +78,50 @@ void TForm::BindPublishedFields() {
 
 void TForm::resizeEvent(QResizeEvent* Event) {
   TControl::resizeEvent(Event);
+  if (devicePixelRatioF() != FRatio) {
+    FollowScale();
+  } else if (!FStale.isEmpty() && Event->size() == FStale) {
+    FStale = {};
+  } else {
+    FStale = {};
+    FUnits = Event->size();
+  }
   AlignControls(this);
+}
+
+void TForm::showEvent(QShowEvent* Event) {
+  TControl::showEvent(Event);
+  QWindow* Window = windowHandle();
+  if (!Window || FScreen) return;
+  FRatio = devicePixelRatioF();
+  FUnits = size();
+  connect(Window, &QWindow::screenChanged, this, [this](QScreen* Screen) {
+    WatchScreen(Screen);
+    FollowScale();
+  });
+  WatchScreen(Window->screen());
+}
+
+void TForm::WatchScreen(QScreen* Screen) {
+  if (FScreen) disconnect(FScreen, nullptr, this, nullptr);
+  FScreen = Screen;
+  if (!Screen) return;
+  // A screen's scale changes with its DPI (on X11 with the desktop's Xft/DPI setting).
+  connect(Screen, &QScreen::logicalDotsPerInchChanged, this, &TForm::FollowScale);
+  connect(Screen, &QScreen::physicalDotsPerInchChanged, this, &TForm::FollowScale);
+}
+
+void TForm::FollowScale() {
+  const qreal Ratio = devicePixelRatioF();
+  if (Ratio == FRatio || FUnits.isEmpty()) return;
+  FRatio = Ratio;
+  // X11 keeps the window's device size across the change: the window already has another size
+  // in logical pixels, which reaches this widget only later. That report is not the user's resize.
+  QWindow* Window = windowHandle();
+  if (Window && Window->size() != FUnits) {
+    FStale = Window->size();
+    Window->resize(FUnits);
+  } else if (size() != FUnits) {
+    resize(FUnits);
+  }
 }

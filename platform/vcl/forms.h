@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
+#include <QSize>
 
 #include "vcl/controls.h"
 
@@ -17,7 +19,9 @@ class TForm : public TControl {
 
   QString Caption() const { return FCaption; }
   void setCaption(const QString& Value);
-  // The client area in 96-dpi units; the screen's scale factor applies on top.
+  // The client area in 96-dpi units; the screen's scale factor applies on top. When the window
+  // moves to a screen of another scale, or its screen's scale changes, it keeps this size, as a
+  // program aware of each monitor's DPI is rescaled.
   int ClientWidth() const { return width(); }
   int ClientHeight() const { return height(); }
   void setClientWidth(int Value);
@@ -41,14 +45,23 @@ class TForm : public TControl {
 
  protected:
   void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
 
  private:
   void BindPublishedFields();
+  void WatchScreen(QScreen* Screen);
+  void FollowScale();
 
   QString FCaption;
   TColor FColor = clBtnFace;
   bool FKeyPreview = false;
   TPosition FPosition = poDefaultPosOnly;
+  // The size the client area keeps across scale changes, and the scale it was last laid out at.
+  QSize FUnits;
+  qreal FRatio = 0;
+  // The window's reports of its old device size under the new scale, still to come and not the user's.
+  QSize FStale;
+  QPointer<QScreen> FScreen;
 };
 
 // The stored layouts, by form class. A form's unit registers its layout with one object:

@@ -33,12 +33,10 @@ class TInputFilter : public QObject {
       case QEvent::Wheel:
         if (auto* Widget = qobject_cast<QWidget*>(Watched)) {
           // Built from the window's origin, not a global position, which Wayland does not give.
-          const QPointF Local = static_cast<QSinglePointEvent*>(Event)->position();
-          const qreal Ratio = Widget->devicePixelRatioF();
+          const TPoint Local = DevicePosition(static_cast<QSinglePointEvent*>(Event), Widget);
           const TPoint Origin = WindowOrigin(Widget);
           const TPoint Offset = OffsetInWindow(Widget);
-          State() = {true,
-                     {Origin.X + Offset.X + ToDevice(Local.x(), Ratio), Origin.Y + Offset.Y + ToDevice(Local.y(), Ratio)},
+          State() = {true, {Origin.X + Offset.X + Local.X, Origin.Y + Offset.Y + Local.Y},
                      static_cast<QInputEvent*>(Event)->modifiers()};
         }
         break;
@@ -99,4 +97,21 @@ TPoint OffsetInWindow(const QWidget* Widget) {
   const QPoint InWindow = Widget->mapTo(Widget->window(), QPoint(0, 0));
   const qreal Ratio = Widget->devicePixelRatioF();
   return {ToDevice(InWindow.x(), Ratio), ToDevice(InWindow.y(), Ratio)};
+}
+
+TPoint DevicePosition(const QSinglePointEvent* Event, const QWidget* Widget) {
+  const qreal Ratio = Widget->devicePixelRatioF();
+  const QPointF Local = Event->position();
+  // Not position() alone: the window hands a child widget its position rounded to whole logical
+  // pixels, up to a device pixel off at any scale factor but 1. The window-relative scene
+  // position is the one the window system gave, whole device pixels on X11.
+  const QPointF Scene = Event->scenePosition();
+  const QPoint InWindow = Widget->mapTo(Widget->window(), QPoint(0, 0));
+  // An event made for the widget itself (as tests and wheel events are) may carry its own
+  // position as the scene's; only a scene position less than a pixel from position() is the window's.
+  if (std::abs(Scene.x() - InWindow.x() - Local.x()) < 1 && std::abs(Scene.y() - InWindow.y() - Local.y()) < 1) {
+    const TPoint Offset = OffsetInWindow(Widget);
+    return {ToDevice(Scene.x(), Ratio) - Offset.X, ToDevice(Scene.y(), Ratio) - Offset.Y};
+  }
+  return {ToDevice(Local.x(), Ratio), ToDevice(Local.y(), Ratio)};
 }

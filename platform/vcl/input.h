@@ -8,6 +8,7 @@
 
 #include "vcl/types.h"
 
+class QSinglePointEvent;
 class QWidget;
 
 class TInputState {
@@ -29,3 +30,5 @@ int ToDevice(qreal Logical, qreal Ratio);
 TPoint WindowOrigin(const QWidget* Widget);
 // The device-pixel offset of a widget inside its window.
 TPoint OffsetInWindow(const QWidget* Widget);
+// The device pixel under the pointer, relative to the widget's top-left device pixel.
+TPoint DevicePosition(const QSinglePointEvent* Event, const QWidget* Widget);
