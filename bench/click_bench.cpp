@@ -1,6 +1,10 @@
 // Clicks as the user makes them: an Alt+click circle and a Ctrl+click straight stroke, each from
 // the press event into the view to its repaint done; and Ctrl+Z / Ctrl+Y after a circle.
+#include <QBackingStore>
 #include <QPainter>
+#include <QWindow>
+#include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,36 +65,123 @@ class TPeerStamps {
   std::vector<TPoint> FStamps;
 };
 
-// One copy of the image and, when asked, one repaint of the whole view as row copies.
-class TCopyFloor {
+// The stamps of one Alt+click circle from the start-up state: the press's dab and the circle's.
+std::vector<TPoint> CircleStamps() {
+  static const std::vector<TPoint> Stamps = [] {
+    TProgram Program;
+    Click(Program.View(), CircleA, Qt::AltModifier);
+    Click(Program.View(), CircleB, Qt::AltModifier);
+    return Program.Stamps;
+  }();
+  return Stamps;
+}
+
+// The least work a figure needs, on a flat image (one array, rows end to end) shown 1:1 from its
+// corner, as the start-up view shows it: its pixels set, and the rectangles they changed written
+// by row copies into a bare window's backing store, which is then flushed to the screen. No
+// widget and no paint event: what any program must do to put those pixels on this platform.
+class TFlat {
  public:
-  explicit TCopyFloor(bool Repaint) : FRepaint(Repaint) {}
+  TFlat() : FStore(&FWindow) {
+    FWindow.setSurfaceType(QSurface::RasterSurface);
+    const QSize Size = ProgramViewSize();
+    FWindow.resize(Size);
+    FWindow.show();
+    (void)QTest::qWaitForWindowExposed(&FWindow);
+    FStore.resize(Size);
+    Paint(QRegion(0, 0, Size.width(), Size.height()));
+  }
+
+ protected:
+  void Show(const TRect& R) {
+    FDirty += QRect(R.Left, R.Top, R.Width(), R.Height()).intersected(QRect(0, 0, ImageWidth, ImageHeight));
+  }
+  void Paint() {
+    Paint(FDirty);
+    FDirty = QRegion();
+  }
+
+ private:
+  void Paint(const QRegion& Region) {
+    FStore.beginPaint(Region);
+    auto* Image = dynamic_cast<QImage*>(FStore.paintDevice());
+    if (Image && Image->depth() == 32)
+      for (const QRect& Area : Region) {
+        const QRect R = Area.intersected(Image->rect()).intersected(QRect(0, 0, ImageWidth, ImageHeight));
+        for (int Y = R.top(); Y <= R.bottom(); ++Y)
+          std::memcpy(Image->bits() + Y * Image->bytesPerLine() + R.left() * 4,
+                      FImage.data() + std::size_t(Y) * ImageWidth + R.left(), std::size_t(R.width()) * 4);
+      }
+    FStore.endPaint();
+    FStore.flush(Region);
+  }
+
+ protected:
+  std::vector<std::uint32_t> FImage = std::vector<std::uint32_t>(std::size_t(ImageWidth) * ImageHeight, 0xFF053959);
+
+ private:
+  QWindow FWindow;
+  QBackingStore FStore;
+  QRegion FDirty;
+};
+
+// The circle's floor: each stamp's pixels (the brush's 3 x 3 disc) set in the image, and each
+// stamp's rectangle shown.
+class TStampFloor : public TFlat {
+ public:
   double operator()() {
     return Timed([&] {
-      std::memcpy(FCopy.data(), FImage.data(), FImage.size() * sizeof(FImage[0]));
-      if (FRepaint)
-        for (int Y = 0; Y < FH; ++Y)
-          std::memcpy(FScreen.data() + std::size_t(Y) * FW, FImage.data() + std::size_t(Y) * ImageWidth,
-                      std::size_t(FW) * sizeof(FImage[0]));
-      benchmark::DoNotOptimize(FCopy.data());
-      benchmark::DoNotOptimize(FScreen.data());
-      benchmark::ClobberMemory();
+      for (const TPoint& P : FStamps) {
+        const TRect Box = TRect(P.X - 1, P.Y - 1, P.X + 2, P.Y + 2).Intersected(TRect(0, 0, ImageWidth, ImageHeight));
+        for (int Y = Box.Top; Y < Box.Bottom; ++Y)
+          std::fill_n(FImage.data() + std::size_t(Y) * ImageWidth + Box.Left, Box.Width(), 0xFFFFFFFFu);
+        Show(Box);
+      }
+      Paint();
     });
   }
 
  private:
-  bool FRepaint;
-  std::vector<std::uint32_t> FImage = std::vector<std::uint32_t>(std::size_t(ImageWidth) * ImageHeight, 0x053959);
-  std::vector<std::uint32_t> FCopy = std::vector<std::uint32_t>(FImage.size());
-  int FW = ProgramViewSize().width(), FH = ProgramViewSize().height();
-  std::vector<std::uint32_t> FScreen = std::vector<std::uint32_t>(std::size_t(FW) * std::size_t(FH));
+  std::vector<TPoint> FStamps = CircleStamps();
+};
+
+// Undo's floor: the tiles the circle touched copied back from the kept ones, and shown.
+class TTileFloor : public TFlat {
+ public:
+  TTileFloor() {
+    for (const TPoint& P : CircleStamps())
+      for (int Y = P.Y - 1; Y <= P.Y + 1; ++Y)
+        for (int X = P.X - 1; X <= P.X + 1; ++X)
+          if (X >= 0 && Y >= 0 && X < ImageWidth && Y < ImageHeight) {
+            const TRect Tile(X / TileSize * TileSize, Y / TileSize * TileSize, X / TileSize * TileSize + TileSize,
+                             Y / TileSize * TileSize + TileSize);
+            if (std::find(FTiles.begin(), FTiles.end(), Tile) == FTiles.end()) FTiles.push_back(Tile);
+          }
+  }
+  double operator()() {
+    return Timed([&] {
+      for (const TRect& T0 : FTiles) {
+        const TRect T = T0.Intersected(TRect(0, 0, ImageWidth, ImageHeight));
+        for (int Y = T.Top; Y < T.Bottom; ++Y)
+          std::memcpy(FImage.data() + std::size_t(Y) * ImageWidth + T.Left,
+                      FKept.data() + std::size_t(Y) * ImageWidth + T.Left, std::size_t(T.Width()) * sizeof(FImage[0]));
+        Show(T);
+      }
+      Paint();
+    });
+  }
+  std::size_t Count() const { return FTiles.size(); }
+
+ private:
+  std::vector<TRect> FTiles;
+  std::vector<std::uint32_t> FKept = FImage;
 };
 
 void Circle(benchmark::State& State) {
   TProgram Program;
   TClicks Ours(Program, CircleA, CircleB, Qt::AltModifier);
   TPeerStamps Peer;
-  TCopyFloor Floor(true);
+  TStampFloor Floor;
   RunPaired(State, std::ref(Ours), std::ref(Peer), std::ref(Floor));
   Program.CheckPainted(State);
   State.SetLabel(std::to_string(Peer.Count()) + " stamps");
@@ -128,9 +219,10 @@ void UndoRedo(benchmark::State& State, bool Redo) {
   if (Redo) Key(Program.View(), Qt::Key_Z, Qt::ControlModifier);
   Program.Mark();
   TUndoKey Ours(Program, Redo);
-  TCopyFloor Floor(false);
+  TTileFloor Floor;
   RunPaired(State, std::ref(Ours), {}, std::ref(Floor));
   Program.CheckPainted(State);
+  State.SetLabel(std::to_string(Floor.Count()) + " tiles");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The program started in a fresh process, as main() starts it, offscreen. At its first frame it
-// prints its peak resident size and exits; with "work STROKES CIRCLES" it first draws that many
-// free-hand strokes and Alt+click circles through real events, each with its repaint.
+// The program started in a fresh process, as main() starts it, on the platform the environment
+// names. At its first frame it prints its peak resident size and exits; with "work STROKES
+// CIRCLES" it first draws that many free-hand strokes and Alt+click circles through real events,
+// each with its repaint; "window WIDTH HEIGHT" opens the window at that size.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -63,7 +64,8 @@ class TFirstFrame : public QObject {
     if (FStrokes > 0 || FCircles > 0) Work(FStrokes, FCircles);
     std::printf("%zu\n", bench::PeakResidentBytes());
     std::fflush(stdout);
-    _exit(0);
+    // A paint that did not go straight into the window fails the row: its memory is not users'.
+    _exit(Form5->Iv->PaintCounts().ThroughImage == 0 ? 0 : 3);
   }
   int FStrokes, FCircles;
   bool FSeen = false;
@@ -72,11 +74,16 @@ class TFirstFrame : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool Working = argc >= 4 && std::string(argv[1]) == "work";
-  TFirstFrame Watch(Working ? std::atoi(argv[2]) : 0, Working ? std::atoi(argv[3]) : 0);
+  int Strokes = 0, Circles = 0, Width = 0, Height = 0;
+  for (int I = 1; I + 2 < argc; I += 3) {
+    if (std::string(argv[I]) == "work") Strokes = std::atoi(argv[I + 1]), Circles = std::atoi(argv[I + 2]);
+    if (std::string(argv[I]) == "window") Width = std::atoi(argv[I + 1]), Height = std::atoi(argv[I + 2]);
+  }
+  TFirstFrame Watch(Strokes, Circles);
   Application->Initialize();
   Application->MainFormOnTaskBar = true;
   Application->CreateForm(Form5);
+  if (Width > 0 && Height > 0) Form5->resize(Width, Height);
   Form5->Iv->installEventFilter(&Watch);
   Application->Run();
   return 1;

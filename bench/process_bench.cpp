@@ -66,6 +66,19 @@ void Peak(benchmark::State& State, const std::string& Path, const std::vector<st
   State.counters["bytes"] = double(Bytes);
 }
 
+// The memory bound for a window: the bare window's peak plus twice the image's bytes (the image,
+// and what the zoomed-out view and undo keep beside it).
+void Bound(benchmark::State& State, const std::string& PeerProbe) {
+  std::size_t Bytes = 0;
+  try {
+    for (auto _ : State) Bytes = Spawn(PeerProbe, {"4000", "4000"}) + 2 * ImageBytes;
+  } catch (const std::exception& E) {
+    State.SkipWithError(E.what());
+    return;
+  }
+  State.counters["bytes"] = double(Bytes);
+}
+
 // Spawn to exit, ours and the peer in turn.
 void StartUp(benchmark::State& State) {
   const std::string Ours = Beside("brisvane_probe"), Peer = Beside("brisvane_peer_probe");
@@ -86,6 +99,16 @@ void RegisterProcessBenchmarks() {
   Figure("F5", "5 start-up to first frame");
   Figure("F7a", "7 peak RSS after start-up");
   Figure("F7b", Smoke ? "7 peak RSS after 20 strokes + 2 circles" : "7 peak RSS after 1,000 strokes + 100 circles");
+  Figure("F7c", "7 peak RSS, 4000 x 4000 window, after a drag (floor: the bound, peer + 2 x image)");
+  if (Platform == "xcb") {
+    // Where the window's backing store is shared with the X server, a second full-window image
+    // beside it would show here.
+    RegisterBenchmark("F7c/ours", Peak, Probe, std::vector<std::string>{"window", "4000", "4000", "work", "1", "0"})
+        ->Iterations(1)
+        ->UseRealTime();
+    RegisterBenchmark("F7c/peer", Peak, PeerProbe, std::vector<std::string>{"4000", "4000"})->Iterations(1)->UseRealTime();
+    RegisterBenchmark("F7c/floor", Bound, PeerProbe)->Iterations(1)->UseRealTime();
+  }
   if (!Offscreen()) return;
   // A spawn takes tens of milliseconds: a longer run gets enough of them.
   auto* Start = Row(RegisterBenchmark("F5/paired", StartUp));

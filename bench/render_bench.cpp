@@ -1,4 +1,4 @@
-// One repaint of the whole view through the toolkit's paint path, at 10 %, 100 % and 800 %.
+// One repaint of the whole view through the toolkit's paint path, at 10, 26, 51, 100 and 800 %.
 #include <functional>
 
 #include "figures.h"
@@ -31,7 +31,10 @@ void RepaintFigure(benchmark::State& State, double Zoom) {
 
 void RegisterRenderBenchmarks() {
   using benchmark::RegisterBenchmark;
-  for (const auto& [Key, Zoom] : {std::pair{"F4a", 10.0}, std::pair{"F4b", 100.0}, std::pair{"F4c", 800.0}}) {
+  // Zoomed out the view shows each screen pixel as the mean of what it covers; the peer samples
+  // the nearest pixel, as drawImage does without smoothing.
+  for (const auto& [Key, Zoom] : {std::pair{"F4a", 10.0}, std::pair{"F4b", 26.0}, std::pair{"F4c", 51.0},
+                                  std::pair{"F4d", 100.0}, std::pair{"F4e", 800.0}}) {
     const std::string Name = Key;
     Figure(Name, "4 full-view repaint, " + std::to_string(int(Zoom)) + " %");
     Row(RegisterBenchmark((Name + "/paired").c_str(), RepaintFigure, Zoom));
