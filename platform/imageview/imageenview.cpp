@@ -28,33 +28,21 @@ bool TakesOurPixels(QImage::Format Format) {
 TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The program may change the image from anywhere; while one of our events runs, its end shows it.
+  FCore.OnDamage = [this] {
+    if (FInEvent == 0) ShowDamage();
+  };
   FitViewSize();
 }
 
 void TImageEnView::setBackground(const QColor& Value) {
   FBackground = TColor::FromRGB(Value.red(), Value.green(), Value.blue());
   FCore.DamageAll();
-  ShowDamage();
-}
-
-void TImageEnView::SetZoom(double Percent) {
-  FCore.SetZoom(Percent);
-  ShowDamage();
 }
 
 int TImageEnView::XScr2Bmp(int X, bool) const { return FCore.Transform().XScr2Bmp(X); }
 
 int TImageEnView::YScr2Bmp(int Y, bool) const { return FCore.Transform().YScr2Bmp(Y); }
-
-void TImageEnView::UnlockUpdate() {
-  FCore.Unlock();
-  ShowDamage();
-}
-
-void TImageEnView::UnlockPaint() {
-  FCore.Unlock();
-  ShowDamage();
-}
 
 void TImageEnView::FitViewSize() {
   const qreal Ratio = devicePixelRatioF();
@@ -74,10 +62,12 @@ void TImageEnView::changeEvent(QEvent* Event) {
 }
 
 bool TImageEnView::event(QEvent* Event) {
-  const bool Handled = TControl::event(Event);
   // The program's handlers run inside the view's events (the press raises OnUserInteraction):
-  // whatever one changed goes to Qt before the next event.
-  if (Event->type() != QEvent::Paint) ShowDamage();
+  // whatever the event changed goes to Qt once, when it is done.
+  ++FInEvent;
+  const bool Handled = TControl::event(Event);
+  --FInEvent;
+  if (FInEvent == 0 && Event->type() != QEvent::Paint) ShowDamage();
   return Handled;
 }
 

@@ -38,7 +38,7 @@ class TImageEnView : public TControl {
   TIEMouseInteract MouseInteractGeneral;
 
   double Zoom() const { return FCore.Transform().Zoom(); }
-  void SetZoom(double Percent);
+  void SetZoom(double Percent) { FCore.SetZoom(Percent); }
   // From device pixels of the view to bitmap pixels under the current zoom and scroll, unclipped.
   // CurrentLayer false: relative to the image as a whole (the layer is never offset).
   int XScr2Bmp(int X, bool CurrentLayer = true) const;
@@ -50,9 +50,9 @@ class TImageEnView : public TControl {
   // Nested, and the two hold the same thing: while either is held, what changes waits, and the
   // last unlock shows it.
   void LockUpdate() { FCore.Lock(); }
-  void UnlockUpdate();
+  void UnlockUpdate() { FCore.Unlock(); }
   void LockPaint() { FCore.Lock(); }
-  void UnlockPaint();
+  void UnlockPaint() { FCore.Unlock(); }
   // The program's refresh: shows whatever changed since, unless locked.
   void Update() { ShowDamage(); }
 
@@ -109,6 +109,9 @@ class TImageEnView : public TControl {
   TColor FBackground = clBlack;
   TBorderStyle FBorderStyle = bsSingle;
   TScrollStyle FScrollBars = ssBoth;
+  // Inside one of the view's own events: its damage goes to Qt when the event is done, so the
+  // dabs of one drag make one repaint.
+  int FInEvent = 0;
   // The stroke this widget's press began; drags and the release act only while it is open.
   std::uint64_t FUserStroke = 0;
   long long FWheelDelta = 0;

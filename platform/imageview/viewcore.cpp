@@ -33,12 +33,28 @@ void TIEViewCore::Damaged(const TRect& Bmp) {
     return;
   }
   FPending.Add(Bmp);
+  Waiting();
 }
 
-void TIEViewCore::DamageAll() { FPendingAll = true; }
+void TIEViewCore::DamageAll() {
+  FPendingAll = true;
+  Waiting();
+}
+
+void TIEViewCore::Unlock() {
+  FLocks = FLocks > 0 ? FLocks - 1 : 0;
+  Waiting();
+}
+
+void TIEViewCore::Waiting() {
+  if (Locked() || FTold || (!FPendingAll && FPending.IsEmpty())) return;
+  FTold = true;
+  if (OnDamage) OnDamage();
+}
 
 std::vector<TRect> TIEViewCore::TakeDamage() {
   if (Locked()) return {};
+  FTold = false;
   std::vector<TRect> Areas = FPending.Take();
   if (FPendingAll) {
     FPendingAll = false;

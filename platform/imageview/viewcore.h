@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "imageview/brushtool.h"
@@ -41,12 +42,15 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
   // Nested: while held, damage collects and none is handed out.
   void Lock() { ++FLocks; }
   // An unlock without a lock does nothing.
-  void Unlock() { FLocks = FLocks > 0 ? FLocks - 1 : 0; }
+  void Unlock();
   bool Locked() const { return FLocks > 0; }
   // Everything the view shows changes, as after a zoom or a new background.
   void DamageAll();
   // The view's device rectangles to repaint, and forgets them; none while locked.
   std::vector<TRect> TakeDamage();
+  // Told, with nothing more, when damage is waiting and the view is not locked, once until it is
+  // taken: the program may change the image while its owner is not handling anything.
+  std::function<void()> OnDamage;
 
   // Writes the view's device pixels Scr, as the renderer does.
   void Render(const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background) {
@@ -58,10 +62,12 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
   void StrokeBegins() override;
   TIEDamageSink& Damage() override { return *this; }
   void Damaged(const TRect& Bmp) override;
+  void Waiting();
 
   TIEViewTransform FTransform;
   TIERenderer FRenderer;
   int FLocks = 0;
   TIEDamage FPending;
   bool FPendingAll = false;
+  bool FTold = false;  // OnDamage was called for what waits now
 };

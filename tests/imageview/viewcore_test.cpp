@@ -92,6 +92,28 @@ TEST_F(ViewCoreTest, ExtraUnlocksDoNotCount) {
   EXPECT_EQ(View.TakeDamage().size(), 1u);
 }
 
+// The owner hears once that damage waits, and again only after taking it; never while locked.
+TEST_F(ViewCoreTest, TellsItsOwnerOnceWhileDamageWaits) {
+  int Told = 0;
+  View.OnDamage = [&] { ++Told; };
+  View.Bitmap().SetPixel(1, 1, clWhite);
+  View.BrushTool.StartPainting(20, 20);
+  View.BrushTool.EndPainting();
+  EXPECT_EQ(Told, 1);
+  View.TakeDamage();
+  View.SetZoom(200);
+  EXPECT_EQ(Told, 2);
+  View.TakeDamage();
+  View.Lock();
+  View.Bitmap().SetPixel(2, 2, clWhite);
+  View.DamageAll();
+  EXPECT_EQ(Told, 2);
+  View.Unlock();
+  EXPECT_EQ(Told, 3);
+  View.Unlock();  // nothing held, nothing new
+  EXPECT_EQ(Told, 3);
+}
+
 // A zoom, a new view size or a new bitmap size moves every pixel: the whole view, once.
 TEST_F(ViewCoreTest, WholeViewChangesHandOutTheViewOnce) {
   struct TCase {
