@@ -25,7 +25,7 @@ void ProgramFixture::SetUp() {
   // -displayfd picks a free display, so parallel runs and a desktop's own server never collide.
   Server.setChildProcessModifier(DieWithParent);
   Server.setStandardErrorFile(QProcess::nullDevice());
-  Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"});
+  Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", ScreenSize, "-nolisten", "tcp", "-noreset"});
   ASSERT_TRUE(Server.waitForStarted(ToolTimeoutMs)) << "cannot start Xvfb: " << Server.errorString().toStdString();
   QByteArray Number;
   QElapsedTimer Clock;
@@ -42,6 +42,9 @@ void ProgramFixture::SetUp() {
     Env.remove(Name);
   Env.insert("DISPLAY", Display);
   Env.insert("QT_QPA_PLATFORM", "xcb");
+  for (const QString& Setting : ProgramEnvironment) Env.insert(Setting.section('=', 0, 0), Setting.section('=', 1));
+  if (BeforeProgram) BeforeProgram();
+  ASSERT_FALSE(HasFailure());
   Program.setProcessEnvironment(Env);
   Program.setChildProcessModifier(DieWithParent);
   Program.setProcessChannelMode(QProcess::MergedChannels);
@@ -102,22 +105,27 @@ void ProgramFixture::TearDown() {
   }
 }
 
-QString ProgramFixture::Xdo(const QStringList& Args) {
+QString ProgramFixture::XTool(const QString& Name, const QStringList& Args) {
   QProcess Tool;
   QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
   Env.insert("DISPLAY", Display);
   Tool.setProcessEnvironment(Env);
-  Tool.start("xdotool", Args);
+  Tool.start(Name, Args);
   if (!Tool.waitForFinished(ToolTimeoutMs)) {
     Tool.kill();
     Tool.waitForFinished();
-    ADD_FAILURE() << "xdotool " << Args.join(' ').toStdString() << " did not finish";
+    ADD_FAILURE() << Name.toStdString() << ' ' << Args.join(' ').toStdString() << " did not finish";
     return {};
   }
   if (Tool.exitStatus() != QProcess::NormalExit || Tool.exitCode() != 0)
-    ADD_FAILURE() << "xdotool " << Args.join(' ').toStdString() << " failed: " << Tool.readAllStandardError().toStdString();
+    ADD_FAILURE() << Name.toStdString() << ' ' << Args.join(' ').toStdString()
+                  << " failed: " << Tool.readAllStandardError().toStdString();
   return QString::fromLocal8Bit(Tool.readAllStandardOutput());
 }
+
+void ProgramFixture::Freeze() { ASSERT_EQ(kill(pid_t(Program.processId()), SIGSTOP), 0); }
+
+void ProgramFixture::Thaw() { ASSERT_EQ(kill(pid_t(Program.processId()), SIGCONT), 0); }
 
 void ProgramFixture::MoveTo(QPoint P) {
   Xdo({"mousemove", QString::number(Geometry.x() + P.x()), QString::number(Geometry.y() + P.y())});

@@ -17,8 +17,19 @@ class ProgramFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Set in a derived fixture's constructor: the X screen, variables added to the program's
+  // environment (NAME=value), and a step run once the server is up, before the program starts.
+  QString ScreenSize = QStringLiteral("1600x1000x24");
+  QStringList ProgramEnvironment;
+  std::function<void()> BeforeProgram;
+
+  // Runs one of the X tools on this test's display; its output. A failure fails the test.
+  QString XTool(const QString& Name, const QStringList& Args);
   // Runs xdotool on this test's display; a failure fails the test.
-  QString Xdo(const QStringList& Args);
+  QString Xdo(const QStringList& Args) { return XTool(QStringLiteral("xdotool"), Args); }
+  // Stops the program and lets it go on: input sent meanwhile queues up as behind a busy loop.
+  void Freeze();
+  void Thaw();
 
   // Pointer and keys, in window client coordinates.
   void MoveTo(QPoint P);
