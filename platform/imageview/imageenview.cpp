@@ -125,15 +125,15 @@ void TImageEnView::paintEvent(QPaintEvent* Event) {
   }
 }
 
-TPoint TImageEnView::BitmapPointOf(const QPointF& Logical) const {
-  const qreal Ratio = devicePixelRatioF();
-  return {XScr2Bmp(ToDevice(Logical.x(), Ratio), false), YScr2Bmp(ToDevice(Logical.y(), Ratio), false)};
+TPoint TImageEnView::BitmapPointOf(const QMouseEvent* Event) const {
+  const TPoint Scr = DevicePosition(Event, this);
+  return {XScr2Bmp(Scr.X, false), YScr2Bmp(Scr.Y, false)};
 }
 
 void TImageEnView::mousePressEvent(QMouseEvent* Event) {
   setFocus(Qt::MouseFocusReason);
   if (Event->button() != Qt::LeftButton || !MouseInteractGeneral.Contains(miBrushTool)) return;
-  const TPoint At = BitmapPointOf(Event->position());
+  const TPoint At = BitmapPointOf(Event);
   if (!FCore.BrushTool.BeginUserStroke(At.X, At.Y)) return;
   FUserStroke = FCore.BrushTool.StrokeId();
   emit OnUserInteraction(this, ieiPaintStart, 0);
@@ -146,7 +146,7 @@ void TImageEnView::mouseMoveEvent(QMouseEvent* Event) {
     FUserStroke = 0;
     return;
   }
-  const TPoint At = BitmapPointOf(Event->position());
+  const TPoint At = BitmapPointOf(Event);
   FCore.BrushTool.AddToPainting(At.X, At.Y);
   emit OnUserInteraction(this, ieiPainting, 0);
 }

@@ -102,7 +102,7 @@ class TImageEnView : public TControl {
  private:
   // Takes the core's damage and asks Qt to repaint it.
   void ShowDamage();
-  TPoint BitmapPointOf(const QPointF& Logical) const;
+  TPoint BitmapPointOf(const QMouseEvent* Event) const;
   void FitViewSize();
   void UndoOrRedo(bool Redo);
 
