@@ -55,7 +55,10 @@ void TImageEnView::resizeEvent(QResizeEvent* Event) {
 }
 
 void TImageEnView::changeEvent(QEvent* Event) {
-  // Moving to a screen of another scale factor changes the device size.
+  // Moving to a screen of another scale factor, or that screen's scale changing, changes the
+  // device size, with no resize where the logical size stays (Wayland). Qt 6.4 tells a child
+  // widget so only through this internal event: QWindow::screenChanged belongs to the window
+  // and misses a change of scale on the same screen, and a public event came only with Qt 6.6.
   if (Event->type() == QEvent::ScreenChangeInternal)
     FitViewSize();
   TControl::changeEvent(Event);

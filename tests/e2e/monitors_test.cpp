@@ -1,0 +1,127 @@
+// Two monitors of different scale on one X screen: the window keeps its size in 96-dpi units,
+// its panel and caption, and exact painting when it moves from one to the other and back.
+#include <QRect>
+#include <QThread>
+#include <algorithm>
+
+#include "pixels.h"
+#include "programfixture.h"
+
+namespace {
+
+struct Monitor {
+  QString Name;
+  QRect Area;  // on the root window, device pixels
+  int Scale;
+};
+
+const Monitor Left{"LEFT", {0, 0, 1300, 1400}, 1};
+const Monitor Right{"RIGHT", {1300, 0, 2300, 1400}, 2};
+
+// The rows from the bottom of the window that are neither image nor the view's background.
+int PanelHeight(const QImage& Shot) {
+  int Rows = 0;
+  for (int Y = Shot.height() - 1; Y >= 0; --Y, ++Rows) {
+    const QRgb P = Shot.pixel(Shot.width() / 2, Y);
+    if (P == ImageBlue || P == Around) break;
+  }
+  return Rows;
+}
+
+// The caption's dark ink in that area.
+QRect Ink(const QImage& Shot, const QRect& Area) {
+  QRect Box;
+  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+    for (int X = Area.left(); X <= Area.right(); ++X)
+      if (qGray(Shot.pixel(X, Y)) < 100) Box = Box.united(QRect(X, Y, 1, 1));
+  return Box;
+}
+
+QRect WhiteBox(const QImage& Shot, QPoint P) {
+  QRect Box;
+  for (const QPoint& W : WhitePixels(Shot, QRect(P.x() - 3, P.y() - 3, 7, 7))) Box = Box.united(QRect(W, QSize(1, 1)));
+  return Box;
+}
+
+}  // namespace
+
+class TwoMonitors : public ProgramFixture {
+ protected:
+  TwoMonitors() {
+    ScreenSize = QStringLiteral("3600x1400x24");
+    ProgramEnvironment << QString("QT_SCREEN_SCALE_FACTORS=%1=%2;%3=%4").arg(Left.Name).arg(Left.Scale).arg(Right.Name).arg(Right.Scale);
+    BeforeProgram = [this] {
+      // The left one takes the screen's only output, whose own monitor would span both.
+      for (const Monitor& M : {Left, Right})
+        XTool("xrandr", {"--setmonitor", M.Name,
+                         QString("%1/%2x%3/%4+%5+%6").arg(M.Area.width()).arg(M.Area.width() / 4).arg(M.Area.height())
+                             .arg(M.Area.height() / 4).arg(M.Area.x()).arg(M.Area.y()),
+                         M.Name == Left.Name ? "screen" : "none"});
+    };
+  }
+
+  // Moves the window's top-left corner to a point on the root window and waits for its new size.
+  QSize MoveWindow(QPoint At, QSize Expected) {
+    Xdo({"windowmove", WindowId, QString::number(At.x()), QString::number(At.y())});
+    QSize Size;
+    for (int Try = 0; Try < 100; ++Try) {
+      Size = WindowSize();
+      if (Size == Expected) break;
+      QThread::msleep(50);
+    }
+    Geometry = QRect(At, Size);
+    return Size;
+  }
+
+  QSize WindowSize() {
+    int W = -1, H = -1;
+    for (const QString& Line : Xdo({"getwindowgeometry", "--shell", WindowId}).split('\n')) {
+      if (Line.startsWith("WIDTH=")) W = Line.section('=', 1).toInt();
+      if (Line.startsWith("HEIGHT=")) H = Line.section('=', 1).toInt();
+    }
+    return {W, H};
+  }
+
+  // What must hold on a monitor of this scale: size, panel, caption and an exact click at Click,
+  // with the dabs clicked earlier at Kept still where they were in the image.
+  void Check(int Scale, QPoint Click, const std::vector<QPoint>& Kept) {
+    SCOPED_TRACE("on the monitor of scale " + std::to_string(Scale));
+    MoveTo(Click);
+    Xdo({"click", "--repeat", "20", "--delay", "1", "1"});
+    std::vector<QPoint> All = Kept;
+    All.push_back(Click);
+    const std::optional<QImage> Shot = Await([&](const QImage& I) {
+      return I.size() == QSize(1065, 625) * Scale &&
+             std::all_of(All.begin(), All.end(), [&](QPoint P) { return WhiteBox(I, P).isValid(); });
+    });
+    ASSERT_TRUE(Shot) << "no window of " << 1065 * Scale << "x" << 625 * Scale << " with the dabs on it";
+    EXPECT_EQ(PanelHeight(*Shot), 35 * Scale);
+    const QRect Panel(0, Shot->height() - 35 * Scale, Shot->width(), 35 * Scale);
+    // Inside the bevel; clipped text would run up to its edges.
+    const QRect Inner = Panel.adjusted(3 * Scale, 3 * Scale, -3 * Scale, -3 * Scale);
+    const QRect Caption = Ink(*Shot, Inner);
+    ASSERT_TRUE(Caption.isValid()) << "no caption in the panel";
+    EXPECT_TRUE(Inner.adjusted(1, 1, -1, -1).contains(Caption))
+        << "the caption (" << Caption.x() << ", " << Caption.y() << ", " << Caption.width() << " x " << Caption.height()
+        << ") runs into the panel's edge";
+    EXPECT_LT(Caption.height(), Panel.height() / 2) << "the caption is not on one line";
+    EXPECT_LE(std::abs(Caption.center().x() - Panel.center().x()), 2 * Scale) << "the caption is not centred";
+    EXPECT_LE(std::abs(Caption.center().y() - Panel.center().y()), 2 * Scale) << "the caption is not centred";
+    for (const QPoint& P : All) {
+      const QRect Box = WhiteBox(*Shot, P);
+      EXPECT_EQ(Box, QRect(P - QPoint(1, 1), QSize(3, 3)))
+          << "dab at (" << P.x() << ", " << P.y() << ") found at " << Box.x() << ", " << Box.y() << " " << Box.width()
+          << "x" << Box.height();
+    }
+  }
+};
+
+TEST_F(TwoMonitors, MovedAcrossAndBackTheWindowKeepsItsSizeInUnitsItsPanelAndExactClicks) {
+  ASSERT_EQ(Geometry.size(), QSize(1065, 625)) << "the window did not open on the monitor of scale 1";
+  // At 100 % the view shows the image's top-left 1:1 on either monitor, so earlier dabs stay put.
+  Check(1, {301, 201}, {});
+  EXPECT_EQ(MoveWindow(Right.Area.topLeft() + QPoint(50, 40), {2130, 1250}), QSize(2130, 1250));
+  Check(2, {503, 405}, {{301, 201}});
+  EXPECT_EQ(MoveWindow(Left.Area.topLeft() + QPoint(30, 20), {1065, 625}), QSize(1065, 625));
+  Check(1, {602, 303}, {{301, 201}, {503, 405}});
+}
