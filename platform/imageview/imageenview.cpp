@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 
+#include "imageview/viewaccessible.h"
 #include "vcl/forms.h"
 #include "vcl/input.h"
 
@@ -26,6 +27,7 @@ bool TakesOurPixels(QImage::Format Format) {
 }  // namespace
 
 TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
+  RegisterViewAccessible();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The program may change the image from anywhere; while one of our events runs, its end shows it.

@@ -3,9 +3,13 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "vcl/accessible.h"
 #include "vcl/input.h"
 
-TControl::TControl(QWidget* Parent) : QWidget(Parent) { TInputState::Install(); }
+TControl::TControl(QWidget* Parent) : QWidget(Parent) {
+  TInputState::Install();
+  InstallAccessibleFactory();
+}
 
 void TControl::setAlign(TAlign Value) {
   FAlign = Value;

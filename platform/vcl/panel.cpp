@@ -1,5 +1,6 @@
 #include "vcl/panel.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -8,9 +9,12 @@
 TPanel::TPanel(QWidget* Parent) : TControl(Parent) {}
 
 void TPanel::setCaption(const QString& Value) {
+  const QString Shown = SingleLine(FCaption);
   FCaption = CaptionFromLayout(Value);
-  // What the panel shows is what a screen reader reads.
+  // What the panel shows is what a screen reader reads, and it hears of a change.
   setAccessibleDescription(SingleLine(FCaption));
+  QAccessibleTextUpdateEvent Changed(this, 0, Shown, SingleLine(FCaption));
+  QAccessible::updateAccessibility(&Changed);
   update();
 }
 

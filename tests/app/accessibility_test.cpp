@@ -1,6 +1,7 @@
 // What a screen reader finds in the window: the drawing area and the instructions, named, with
 // the instructions' text as their description.
 #include <QAccessible>
+#include <cstdlib>
 
 #include "support/formfixture.h"
 
@@ -39,4 +40,49 @@ TEST_F(AccessibilityTest, PanelDescriptionFollowsItsCaption) {
     EXPECT_EQ(Panel->text(QAccessible::Description), R.Read) << R.Caption.toStdString();
     EXPECT_EQ(Panel->text(QAccessible::Name), "Instructions");
   }
+}
+
+TEST_F(AccessibilityTest, RolesAreWindowCanvasAndStaticText) {
+  struct Row {
+    QObject* Object;
+    QAccessible::Role Role;
+  };
+  for (const Row& R : {Row{Form, QAccessible::Window}, Row{Iv, QAccessible::Canvas}, Row{Form->Panel1, QAccessible::StaticText}}) {
+    QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(R.Object);
+    ASSERT_NE(Interface, nullptr) << R.Object->objectName().toStdString();
+    EXPECT_EQ(Interface->role(), R.Role) << R.Object->objectName().toStdString();
+  }
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(Iv)->text(QAccessible::Description).isEmpty())
+      << "the drawing area does not say what the mouse does";
+}
+
+// The panel's Text interface reads the caption as it is drawn: one line, its characters where
+// they are painted.
+TEST_F(AccessibilityTest, PanelTextIsTheCaptionWithItsLettersWhereTheyAreDrawn) {
+  Form->Panel1->setCaption("Press\r\nhere");
+  QAccessibleTextInterface* Text = QAccessible::queryAccessibleInterface(Form->Panel1)->textInterface();
+  ASSERT_NE(Text, nullptr) << "the panel has no Text interface";
+  EXPECT_EQ(Text->characterCount(), 10);
+  struct Slice {
+    int Start, End;
+    QString Read;
+  };
+  for (const Slice& S : {Slice{0, -1, "Press here"}, Slice{0, 5, "Press"}, Slice{6, 10, "here"}, Slice{-3, 2, "Pr"},
+                         Slice{8, 99, "re"}, Slice{7, 3, ""}, Slice{12, 20, ""}})
+    EXPECT_EQ(Text->text(S.Start, S.End), S.Read) << S.Start << ".." << S.End;
+
+  const QRect Panel(Form->Panel1->mapToGlobal(QPoint(0, 0)), Form->Panel1->size());
+  int PreviousRight = Panel.left() - 1;
+  for (int Offset = 0; Offset < Text->characterCount(); ++Offset) {
+    const QRect Box = Text->characterRect(Offset);
+    EXPECT_TRUE(Panel.contains(Box)) << "letter " << Offset << " outside the panel";
+    EXPECT_GT(Box.left(), PreviousRight - 1) << "letter " << Offset << " before the one ahead of it";
+    PreviousRight = Box.right();
+    if (Box.width() > 0) EXPECT_EQ(Text->offsetAtPoint(Box.center()), Offset);
+  }
+  // Centred, as drawn: equal margins either side, to a pixel.
+  const int LeftMargin = Text->characterRect(0).left() - Panel.left();
+  EXPECT_LE(std::abs(LeftMargin - (Panel.right() - PreviousRight)), 1) << "the line is not centred";
+  for (int Outside : {-1, 10}) EXPECT_TRUE(Text->characterRect(Outside).isEmpty()) << Outside;
+  EXPECT_EQ(Text->offsetAtPoint(Panel.topLeft()), -1);
 }

@@ -1,0 +1,14 @@
+// What assistive technology (a screen reader, a magnifier) is told about the toolkit's controls:
+// a form is a window, a panel static text whose Text interface reads its caption. Other parts of
+// the platform register their own controls' interfaces by class name.
+#pragma once
+
+class QAccessibleInterface;
+class QObject;
+
+using TAccessibleMaker = QAccessibleInterface* (*)(QObject* Object);
+
+// Idempotent; every control calls it, so the interfaces are in place before anything asks.
+void InstallAccessibleFactory();
+// Class name as in the meta-object (a subclass without its own entry gets its base's).
+void RegisterAccessible(const char* ClassName, TAccessibleMaker Maker);
