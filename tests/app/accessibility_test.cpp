@@ -78,7 +78,9 @@ TEST_F(AccessibilityTest, PanelTextIsTheCaptionWithItsLettersWhereTheyAreDrawn) 
     EXPECT_TRUE(Panel.contains(Box)) << "letter " << Offset << " outside the panel";
     EXPECT_GT(Box.left(), PreviousRight - 1) << "letter " << Offset << " before the one ahead of it";
     PreviousRight = Box.right();
-    if (Box.width() > 0) EXPECT_EQ(Text->offsetAtPoint(Box.center()), Offset);
+    if (Box.width() > 0) {
+      EXPECT_EQ(Text->offsetAtPoint(Box.center()), Offset);
+    }
   }
   // Centred, as drawn: equal margins either side, to a pixel.
   const int LeftMargin = Text->characterRect(0).left() - Panel.left();
