@@ -1,7 +1,10 @@
 // Input no one should send, and the program survives it: presses anywhere, wheel far past the
 // bounds, windows squeezed to nothing, and long random runs of all of it.
+#include <QScreen>
+#include <cstring>
 #include <random>
 
+#include "app/screenmodel.h"
 #include "support/formfixture.h"
 
 namespace {
@@ -19,8 +22,42 @@ class BadInputTest : public FormFixture {
     EXPECT_TRUE(Iv->Proc->AutoUndo);
     EXPECT_GE(Iv->Zoom(), 1);
     EXPECT_LE(Iv->Zoom(), 10000);
-    // Painting the whole window must read only inside the bitmap (the sanitizers watch this).
-    EXPECT_FALSE(Form->grab().isNull());
+    ExpectWindowShowsTheBitmap();
+  }
+
+  // The view painted anew (the sanitizers watch that painting reads only inside the bitmap) and
+  // the window as its backing store holds it both show the bitmap through the view's mapping.
+  void ExpectWindowShowsTheBitmap() {
+    ASSERT_EQ(Iv->devicePixelRatioF(), 1);
+    ASSERT_FALSE(Iv->BrushTool->Painting());
+    const int VW = Iv->width(), VH = Iv->height();
+    if (VW <= 0 || VH <= 0) return;
+    const TIEBitmap* Bitmap = Iv->GetLayer(0)->Bitmap;
+    const int W = Bitmap->Width(), H = Bitmap->Height();
+    std::vector<TIEPixel> Image(std::size_t(W) * std::size_t(H));
+    for (int Y = 0; Y < H; ++Y) Bitmap->ReadRow(Y, 0, W, &Image[std::size_t(Y) * std::size_t(W)]);
+    TScreenModel Screen(W, H, [&](int Y) { return &Image[std::size_t(Y) * std::size_t(W)]; });
+    std::vector<int> Columns(std::size_t(VW) + 1), Rows(std::size_t(VH) + 1);
+    for (int X = 0; X <= VW; ++X) Columns[std::size_t(X)] = Iv->XScr2Bmp(X, false);
+    for (int Y = 0; Y <= VH; ++Y) Rows[std::size_t(Y)] = Iv->YScr2Bmp(Y, false);
+    const TIEPixel Around = PixelOf(Iv->Background());
+
+    const QImage Painted = Form->grab(QRect(0, 0, VW, VH)).toImage().convertToFormat(QImage::Format_RGB32);
+    QCoreApplication::processEvents();
+    const QImage Stored = Form->screen()->grabWindow(Form->winId(), 0, 0, VW, VH).toImage();
+    std::vector<TIEPixel> Nearest(static_cast<std::size_t>(VW)), Mean(static_cast<std::size_t>(VW));
+    for (const auto& [Shown, What] : {std::pair(&Painted, "painted anew"), std::pair(&Stored, "in the window")}) {
+      ASSERT_EQ(Shown->size(), QSize(VW, VH)) << What;
+      for (int Y = 0; Y < VH; ++Y) {
+        const auto* Line = reinterpret_cast<const TIEPixel*>(Shown->constScanLine(Y));
+        Screen.Nearest(Columns, Rows[std::size_t(Y)], Around, Nearest.data());
+        if (std::memcmp(Line, Nearest.data(), std::size_t(VW) * sizeof(TIEPixel)) == 0) continue;
+        ASSERT_LT(Iv->Zoom(), 100) << What << ": row " << Y << " shows other than the bitmap";
+        Screen.Box(Iv->Zoom(), Columns, Rows[std::size_t(Y)], Rows[std::size_t(Y) + 1], Around, Mean.data());
+        ASSERT_EQ(std::memcmp(Line, Mean.data(), std::size_t(VW) * sizeof(TIEPixel)), 0)
+            << What << ": row " << Y << " shows other than the bitmap, zoomed out";
+      }
+    }
   }
 };
 

@@ -19,8 +19,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "app/screenmodel.h"
 #include "support/formfixture.h"
-#include "support/referencecircle.h"
 
 namespace {
 
@@ -482,6 +482,25 @@ struct TMemoryBound {
   }
 };
 
+// Runs a call inside an event the view receives, before the view's own handling of it.
+class TCallInside : public QObject {
+ public:
+  TCallInside(QWidget* View, std::function<void()> ACall) : Call(std::move(ACall)) {
+    View->installEventFilter(this);
+    QEvent Event(Kind);
+    QCoreApplication::sendEvent(View, &Event);
+    View->removeEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == Kind && Call) std::exchange(Call, nullptr)();
+    return false;
+  }
+
+ private:
+  static inline const QEvent::Type Kind = QEvent::Type(QEvent::registerEventType());
+  std::function<void()> Call;
+};
+
 // The form, a reference model of it, and the checks that hold between them after every action.
 class TModelRun {
  public:
@@ -647,7 +666,9 @@ class TModelRun {
                                   : TPoint(FarCoordinate(A.Value), FarCoordinate(A.Value2));
     const TRect Shown = VisibleRect();
     const TDraw Draw = MoveAnchors(P, true, A.Button ? Circle : Line);
-    Form->LinePoint(P, A.Button != 0);
+    // Called while the view handles an event, as the program's calls always are (the press's
+    // notification): the view hands what changed to Qt as each of its events ends.
+    TCallInside Call(Iv, [&] { Form->LinePoint(P, A.Button != 0); });
     Drew(Draw, Shown);
   }
 
@@ -864,62 +885,62 @@ class TModelRun {
     }
   }
 
-  // The image with the open stroke laid over it, as the window must show it. The stroke's
-  // pixels are the brush tool's, random spray; they must be white and lie where the stroke's
-  // runs may paint.
-  void ComposedRow(int Y, TIEPixel* Out) {
-    std::memcpy(Out, &Image[std::size_t(Y) * W], std::size_t(W) * sizeof(TIEPixel));
-    if (!Open) return;
-    Iv->BrushTool->Stroke().OverlayRow(Y, 0, W, Out);
-    const TIEPixel* Under = &Image[std::size_t(Y) * W];
-    for (int X = 0; X < W; ++X)
-      if (Out[X] != Under[X] && (Out[X] != White || !InOpenStroke(X, Y)))
-        RC_FAIL("the open stroke shows a pixel it may not paint at " + Text({X, Y}));
-  }
-
-  bool InOpenStroke(int X, int Y) {
-    if (OpenSpansFor != Stroke.size()) {
-      OpenSpans.clear();
-      for (const TSegment& S : Stroke) {
-        const std::vector<TSpan> More = SegmentSpans(S);
-        OpenSpans.insert(OpenSpans.end(), More.begin(), More.end());
-      }
-      OpenSpansFor = Stroke.size();
+  // The image as the window must show it: with the open stroke laid over it. The stroke's
+  // pixels are the brush tool's, random spray; they must be white and lie where the stroke's runs
+  // may paint.
+  const TIEPixel* ShownImage() {
+    if (!Open) return Image.data();
+    Composed = Image;
+    const TRect Bounds = Iv->BrushTool->Stroke().Bounds().Intersected({0, 0, W, H});
+    std::vector<TSpan> May;
+    for (const TSegment& S : Stroke) {
+      const std::vector<TSpan> More = SegmentSpans(S);
+      May.insert(May.end(), More.begin(), More.end());
     }
-    for (const TSpan& S : OpenSpans)
-      if (S.Y == Y && X >= S.X0 && X < S.X1) return true;
-    return false;
+    for (int Y = Bounds.Top; Y < Bounds.Bottom; ++Y) {
+      TIEPixel* Out = &Composed[std::size_t(Y) * W];
+      Iv->BrushTool->Stroke().OverlayRow(Y, Bounds.Left, Bounds.Right, Out + Bounds.Left);
+      const TIEPixel* Under = &Image[std::size_t(Y) * W];
+      for (int X = Bounds.Left; X < Bounds.Right; ++X) {
+        if (Out[X] == Under[X]) continue;
+        const bool Allowed = std::any_of(May.begin(), May.end(),
+                                         [&](const TSpan& S) { return S.Y == Y && X >= S.X0 && X < S.X1; });
+        if (Out[X] != White || !Allowed) RC_FAIL("the open stroke shows a pixel it may not paint at " + Text({X, Y}));
+      }
+    }
+    return Composed.data();
   }
 
   // What the window shows now, read back from its backing store, not painted anew: every repaint
-  // the actions needed has happened. Each device pixel must show the bitmap pixel the model maps
-  // it to (with the open stroke over it), or the background beside the image.
+  // the actions needed has happened. Each device pixel must show the image as the model maps it,
+  // or the background beside the image (see screenmodel.h).
   void ExpectScreenShowsImage() {
     if (Iv->devicePixelRatioF() != 1 || View.ViewW() <= 0 || View.ViewH() <= 0) return;
     const QImage Shown = Form->screen()->grabWindow(Form->winId(), 0, 0, Iv->width(), Iv->height()).toImage();
     if (Shown.width() != View.ViewW() || Shown.height() != View.ViewH()) RC_FAIL("the window could not be read back");
     const TIEPixel Around = PixelOf(Iv->Background());
     const int Width = View.ViewW();
-    std::vector<TIEPixel> Composed(static_cast<std::size_t>(W)), Expected(static_cast<std::size_t>(Width));
+    const TIEPixel* Source = ShownImage();
+    TScreenModel Screen(W, H, [&](int Y) { return Source + std::size_t(Y) * W; });
+    std::vector<TIEPixel> Nearest(static_cast<std::size_t>(Width)), Mean(static_cast<std::size_t>(Width));
     // Device rows that show the same bitmap row (or none) expect the same pixels.
-    long long ExpectedFor = std::numeric_limits<long long>::min();
-    OpenSpansFor = std::size_t(-1);
+    long long NearestFor = std::numeric_limits<long long>::min();
     for (int Y = 0; Y < Shown.height(); ++Y) {
       const int BY = Rows[std::size_t(Y)];
-      const bool RowInside = BY >= 0 && BY < H;
-      const long long Key = RowInside ? BY : -1LL << 40;
-      if (Key != ExpectedFor) {
-        if (RowInside) ComposedRow(BY, Composed.data());
-        for (int X = 0; X < Width; ++X) {
-          const int BX = Columns[std::size_t(X)];
-          Expected[std::size_t(X)] = RowInside && BX >= 0 && BX < W ? Composed[std::size_t(BX)] : Around;
-        }
-        ExpectedFor = Key;
+      const long long Key = BY >= 0 && BY < H ? BY : -1LL << 40;
+      if (Key != NearestFor) {
+        Screen.Nearest(Columns, BY, Around, Nearest.data());
+        NearestFor = Key;
       }
       const auto* Line = reinterpret_cast<const QRgb*>(Shown.constScanLine(Y));
-      if (std::memcmp(Line, Expected.data(), std::size_t(Width) * sizeof(TIEPixel)) == 0) continue;
+      const std::size_t Bytes = std::size_t(Width) * sizeof(TIEPixel);
+      if (std::memcmp(Line, Nearest.data(), Bytes) == 0) continue;
+      if (View.Zoom() < 100) {
+        Screen.Box(double(View.Zoom()), Columns, BY, Rows[std::size_t(Y) + 1], Around, Mean.data());
+        if (std::memcmp(Line, Mean.data(), Bytes) == 0) continue;
+      }
       for (int X = 0; X < Width; ++X)
-        if (Line[X] != Expected[std::size_t(X)])
+        if (Line[X] != Nearest[std::size_t(X)] && (View.Zoom() >= 100 || Line[X] != Mean[std::size_t(X)]))
           RC_FAIL("the window shows a stale pixel at " + Text({X, Y}) + ", bitmap " +
                   Text({Columns[std::size_t(X)], BY}));
     }
@@ -968,11 +989,12 @@ class TModelRun {
       Pick(View.Column(X), Iv->XScr2Bmp(int(X), false), "column", X);
     for (long long Y : {-(1LL << 30), -7LL, -1LL, (long long)View.ViewH(), View.ViewH() + 5LL, 1LL << 30})
       Pick(View.Row(Y), Iv->YScr2Bmp(int(Y), false), "row", Y);
-    Columns.resize(std::size_t(View.ViewW()));
-    for (int X = 0; X < View.ViewW(); ++X)
+    // One more each: zoomed out, a device pixel reaches to where the next one starts.
+    Columns.resize(std::size_t(View.ViewW()) + 1);
+    for (int X = 0; X <= View.ViewW(); ++X)
       Columns[std::size_t(X)] = Pick(View.Column(X), Iv->XScr2Bmp(X, false), "column", X);
-    Rows.resize(std::size_t(View.ViewH()));
-    for (int Y = 0; Y < View.ViewH(); ++Y) Rows[std::size_t(Y)] = Pick(View.Row(Y), Iv->YScr2Bmp(Y, false), "row", Y);
+    Rows.resize(std::size_t(View.ViewH()) + 1);
+    for (int Y = 0; Y <= View.ViewH(); ++Y) Rows[std::size_t(Y)] = Pick(View.Row(Y), Iv->YScr2Bmp(Y, false), "row", Y);
     VisibleRect();
     if (ReadWindow) ExpectScreenShowsImage();
   }
@@ -1008,8 +1030,7 @@ class TModelRun {
   std::optional<TDelta> Undo, Redo;
 
   std::vector<TPoint> Stamps;  // the program's StartPainting calls during this action
-  std::vector<TSpan> OpenSpans;  // where the open stroke may paint, for its first OpenSpansFor runs
-  std::size_t OpenSpansFor = std::size_t(-1);
+  std::vector<TIEPixel> Composed;  // the image with the open stroke over it
   std::vector<TIEPixel> Row;
 };
 
