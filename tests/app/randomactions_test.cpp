@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <rapidcheck.h>
 
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QScreen>
 #include <chrono>
@@ -915,9 +916,19 @@ class TModelRun {
   // the actions needed has happened. Each device pixel must show the image as the model maps it,
   // or the background beside the image (see screenmodel.h).
   void ExpectScreenShowsImage() {
-    if (Iv->devicePixelRatioF() != 1 || View.ViewW() <= 0 || View.ViewH() <= 0) return;
-    const QImage Shown = Form->screen()->grabWindow(Form->winId(), 0, 0, Iv->width(), Iv->height()).toImage();
-    if (Shown.width() != View.ViewW() || Shown.height() != View.ViewH()) RC_FAIL("the window could not be read back");
+    if (View.ViewW() <= 0 || View.ViewH() <= 0) return;
+    // The store itself, in device pixels at any scale: a grab of the window comes back in logical ones.
+    QBackingStore* Store = Form->backingStore();
+    QPaintDevice* Device = Store ? Store->paintDevice() : nullptr;
+    if (!Device || Device->devType() != QInternal::Image) RC_FAIL("the window could not be read back");
+    const QImage& Whole = *static_cast<QImage*>(Device);
+    const qreal Ratio = Iv->devicePixelRatioF();
+    const QPoint At = Iv->mapTo(Form, QPoint(0, 0));
+    const QImage Shown = Whole.copy(int(std::lround(At.x() * Ratio)), int(std::lround(At.y() * Ratio)), View.ViewW(), View.ViewH());
+    if (Shown.width() != View.ViewW() || Shown.height() != View.ViewH() || Whole.width() < View.ViewW() ||
+        Whole.height() < View.ViewH())
+      RC_FAIL("the window could not be read back: " + Text({Whole.width(), Whole.height()}) + " for a view of " +
+              Text({View.ViewW(), View.ViewH()}));
     const TIEPixel Around = PixelOf(Iv->Background());
     const int Width = View.ViewW();
     const TIEPixel* Source = ShownImage();
