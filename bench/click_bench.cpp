@@ -11,6 +11,7 @@
 
 #include "figures.h"
 #include "rig.h"
+#include "support/referencecircle.h"
 
 namespace bench {
 namespace {
@@ -43,15 +44,12 @@ class TClicks {
   bool FOnA = true;
 };
 
+std::vector<TPoint> CircleStamps();
+
 // The stamps the program's circle makes, drawn the straightforward way, with their repaint.
 class TPeerStamps {
  public:
-  TPeerStamps() : FPeer(ProgramViewSize()) {
-    TProgram Program;
-    Click(Program.View(), CircleA, Qt::AltModifier);
-    Click(Program.View(), CircleB, Qt::AltModifier);
-    FStamps = Program.Stamps;
-  }
+  TPeerStamps() : FPeer(ProgramViewSize()), FStamps(CircleStamps()) {}
   double operator()() {
     return Timed([&] {
       for (const TPoint& P : FStamps) FPeer.Stamp(P);
@@ -65,13 +63,15 @@ class TPeerStamps {
   std::vector<TPoint> FStamps;
 };
 
-// The stamps of one Alt+click circle from the start-up state: the press's dab and the circle's.
+// The stamps of one Alt+click circle from the start-up state, centred on CircleA through CircleB,
+// walked step by step as the form's circle must stamp them.
 std::vector<TPoint> CircleStamps() {
   static const std::vector<TPoint> Stamps = [] {
     TProgram Program;
-    Click(Program.View(), CircleA, Qt::AltModifier);
-    Click(Program.View(), CircleB, Qt::AltModifier);
-    return Program.Stamps;
+    const TImageEnView* View = Program.View();
+    const TPoint Centre(View->XScr2Bmp(CircleA.X, false), View->YScr2Bmp(CircleA.Y, false));
+    const TPoint Through(View->XScr2Bmp(CircleB.X, false), View->YScr2Bmp(CircleB.Y, false));
+    return ReferenceStamps(Centre.X, Centre.Y, int(PointDistance(Centre, Through)), View->VisibleBitmapRect());
   }();
   return Stamps;
 }

@@ -27,7 +27,6 @@ TProgram::TProgram(int Width, int Height) {
     Image.Fill(FillValue);
     FForm->Iv->Update();
   }
-  FForm->Iv->BrushTool->OnStartPainting = [this](int X, int Y) { Stamps.push_back({X, Y}); };
   FCounter = new TPaintCounter(FForm->Iv);
   FForm->show();
   (void)QTest::qWaitForWindowExposed(FForm);

@@ -43,8 +43,6 @@ class TProgram {
   // another path than users get, would time nothing worth having.
   void Mark();
   void CheckPainted(benchmark::State& State) const;
-  // Stamps the last click made: the points the form's circle passed to StartPainting.
-  std::vector<TPoint> Stamps;
 
  private:
   TForm5* FForm = nullptr;

@@ -39,10 +39,7 @@ TRect TIEBrushToolInteraction::Begin(int BmpX, int BmpY) {
   return Dropped.United(Dab(BmpX, BmpY));
 }
 
-TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) {
-  if (OnStartPainting) OnStartPainting(BmpX, BmpY);
-  return Begin(BmpX, BmpY);
-}
+TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) { return Begin(BmpX, BmpY); }
 
 bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
   const TIEDisc Disc(BrushSize);

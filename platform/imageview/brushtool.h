@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "imageview/dab.h"
 #include "imageview/paintsurface.h"
@@ -39,9 +38,6 @@ class TIEBrushToolInteraction {
   // Tells one stroke from the next; 0 while none is open.
   std::uint64_t StrokeId() const { return FStrokeId; }
   const TIEStroke& Stroke() const { return FSurface.Stroke(); }
-
-  // Told of every StartPainting call, with its point: what the program stamped where.
-  std::function<void(int BmpX, int BmpY)> OnStartPainting;
 
  private:
   static std::uint64_t RandomSeed();

@@ -2,6 +2,7 @@
 // press path and through the form's own methods.
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "imageview/dab.h"
@@ -28,18 +29,94 @@ Points Mirrored(TPoint C, std::initializer_list<TPoint> Steps) {
   return Out;
 }
 
+// What the brush must have left on the image, replayed from what was drawn. Every dab's spray is
+// drawn from the tool's seeded generator, so replaying the same dabs in the same order with a
+// generator seeded alike gives the very pixels; a stroke missing, added, moved or out of turn
+// gives others.
+class TReplay {
+ public:
+  TReplay(const TIEBrushToolInteraction& Brush, std::vector<TColor> Image, std::uint64_t Seed)
+      : FBrush(Brush), FImage(std::move(Image)), FOpen(FImage.size(), false), FRandom(Seed) {}
+  // The user's press: a dab into a stroke of its own, merged at the release unless dropped.
+  void Press(TPoint At) {
+    Drop();
+    Dab(At, &FOpen);
+  }
+  void Release() {
+    for (std::size_t I = 0; I < FOpen.size(); ++I)
+      if (FOpen[I]) FImage[I] = FBrush.BrushColor;
+    Drop();
+  }
+  // The program's stroke: drops any open one, a dab at From and the run to To, merged at once.
+  void Stroke(TPoint From, std::optional<TPoint> To = {}) {
+    Drop();
+    Dab(From, nullptr);
+    if (To)
+      ForEachLineDab(From, *To, std::max(1, TIEDisc(FBrush.BrushSize).Size / 4), TIEDisc(FBrush.BrushSize), Bounds(),
+                     [&](int X, int Y) { Dab({X, Y}, nullptr); });
+  }
+  const std::vector<TColor>& Image() const { return FImage; }
+
+ private:
+  static TRect Bounds() { return {0, 0, 1920, 1080}; }
+  void Drop() { std::fill(FOpen.begin(), FOpen.end(), false); }
+  void Dab(TPoint At, std::vector<bool>* Into) {
+    PaintDab(At.X, At.Y, TIEDisc(FBrush.BrushSize), FBrush.BrushFill, FBrush.SprayDensity, FRandom, Bounds(),
+             [&](int X, int Y) {
+               const std::size_t I = std::size_t(Y) * 1920 + std::size_t(X);
+               if (Into)
+                 (*Into)[I] = true;
+               else
+                 FImage[I] = FBrush.BrushColor;
+             });
+  }
+  const TIEBrushToolInteraction& FBrush;
+  std::vector<TColor> FImage;
+  std::vector<bool> FOpen;
+  TIESprayGenerator FRandom;
+};
+
 class ShapesTest : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    Iv->BrushTool->OnStartPainting = [this](int X, int Y) { Stamps.push_back({X, Y}); };
-    Iv->BrushTool->SprayGenerator.Seed(1234);
+    Watch();
   }
+  // From here on what is drawn is checked against a replay; a fresh seed for each.
+  TReplay& Watch() {
+    Iv->BrushTool->SprayGenerator.Seed(++FSeed);
+    Replay.emplace(*Iv->BrushTool, Pixels(), FSeed);
+    return *Replay;
+  }
+  // The image holds what the replay drew since Watch(), to the pixel.
+  void ExpectReplayed() {
+    const std::vector<TColor> Got = Pixels();
+    std::size_t Differ = 0, First = 0;
+    for (std::size_t I = Got.size(); I-- > 0;)
+      if (Got[I] != Replay->Image()[I]) ++Differ, First = I;
+    EXPECT_EQ(Differ, 0u) << "first at " << First % 1920 << "," << First / 1920;
+  }
+  // The program's circle, called as the form calls it, and the stamps it must have made.
   void Circle(TPoint Centre, int Radius) {
-    Stamps.clear();
+    Watch();
     Form->BresenhamCircle(Centre.X, Centre.Y, Radius, Iv->GetLayer(0)->Bitmap->Canvas, Iv->BrushTool->BrushColor);
   }
-  Points Stamps;  // every StartPainting of the program, in order
+  void ExpectStamps(const Points& Expected) {
+    for (TPoint P : Expected) Replay->Stroke(P);
+    ExpectReplayed();
+  }
+  // Bitmap pixels that changed since Watch().
+  Points Changed() const {
+    const std::vector<TColor> Now = Pixels();
+    Points Out;
+    for (std::size_t I = 0; I < Now.size(); ++I)
+      if (Now[I] != Replay->Image()[I]) Out.push_back({int(I % 1920), int(I / 1920)});
+    return Out;
+  }
+  std::optional<TReplay> Replay;
+
+ private:
+  std::uint64_t FSeed = 1234;
 };
 
 }  // namespace
@@ -79,10 +156,8 @@ TEST_F(ShapesTest, CircleStampsEveryThirdStepMirroredEightWays) {
   for (const Row& R : Rows) {
     SCOPED_TRACE(testing::Message() << "radius " << R.Radius);
     Circle(C, R.Radius);
-    EXPECT_EQ(Stamps, R.Expected);
+    ExpectStamps(R.Expected);
   }
-  Circle(C, 3);
-  EXPECT_EQ(AsSet(Stamps).size(), 4u) << "the four diagonal points, each twice";
 }
 
 TEST_F(ShapesTest, LargeCircleIsSymmetricOnTheRingAndMatchesTheFullWalk) {
@@ -91,7 +166,9 @@ TEST_F(ShapesTest, LargeCircleIsSymmetricOnTheRingAndMatchesTheFullWalk) {
     SCOPED_TRACE(Radius);
     Iv->SetZoom(50);  // the whole image in view
     Circle(C, Radius);
-    EXPECT_EQ(Stamps, ReferenceStamps(C.X, C.Y, Radius, Iv->VisibleBitmapRect()));
+    const Points Stamps = ReferenceStamps(C.X, C.Y, Radius, Iv->VisibleBitmapRect());
+    ExpectStamps(Stamps);
+    // The walk the stamps were checked against is itself the circle's.
     const std::set<TPoint> All = AsSet(Stamps);
     for (TPoint P : All) {
       const int a = P.X - C.X, b = P.Y - C.Y;
@@ -126,7 +203,7 @@ TEST_F(ShapesTest, CircleIsCutWhereTheViewEndsAndDrawnWhereZoomingOutShowsMore) 
     Points Expected;
     for (TPoint P : ReferenceStamps(R.Centre.X, R.Centre.Y, R.Radius, {-100000, -100000, 100000, 100000}))
       if (R.Admitted.Contains(P.X, P.Y)) Expected.push_back(P);
-    EXPECT_EQ(Stamps, Expected);
+    ExpectStamps(Expected);
   }
 }
 
@@ -144,13 +221,11 @@ TEST_F(ShapesTest, FarApartAnchorsDrawWithoutOverflowAndReturn) {
     SCOPED_TRACE(testing::Message() << R.Centre.X << "," << R.Centre.Y);
     Form->FLinePoint1 = R.Centre;
     Form->FLinePoint2 = {};
-    Stamps.clear();
+    Watch();
     Form->LinePoint(R.Through, true);
     const int Radius = int(std::min<double>(std::trunc(PointDistance(R.Centre, R.Through)), 2147483647.0));
-    for (TPoint P : Stamps) {
-      EXPECT_TRUE(Iv->GetLayer(0)->Bitmap->Bounds().Contains(P.X, P.Y));
-      EXPECT_NEAR(std::hypot(double(P.X) - R.Centre.X, double(P.Y) - R.Centre.Y), Radius, 1.0);
-    }
+    // Every dot lies on a stamp, a stamp within a pixel of the circle, a dot within a pixel of it.
+    for (TPoint P : Changed()) EXPECT_NEAR(std::hypot(double(P.X) - R.Centre.X, double(P.Y) - R.Centre.Y), Radius, 2.5);
     EXPECT_TRUE(Iv->Proc->AutoUndo);
   }
   // Arcs through the image, stamp for stamp; the last three enter it after a jump of each length
@@ -159,60 +234,65 @@ TEST_F(ShapesTest, FarApartAnchorsDrawWithoutOverflowAndReturn) {
                         TPoint(-3000000, -499462)}) {
     SCOPED_TRACE(testing::Message() << Centre.X << "," << Centre.Y);
     Form->FLinePoint1 = Centre;
-    Stamps.clear();
+    Watch();
     Form->LinePoint({960, 540}, true);
     const int Radius = int(std::trunc(PointDistance(Centre, {960, 540})));
-    EXPECT_EQ(Stamps, ReferenceStamps(Centre.X, Centre.Y, Radius, Iv->VisibleBitmapRect()));
-    EXPECT_FALSE(Stamps.empty());
+    const Points Stamps = ReferenceStamps(Centre.X, Centre.Y, Radius, Iv->VisibleBitmapRect());
+    ASSERT_FALSE(Stamps.empty());
+    ExpectStamps(Stamps);
   }
 }
 
 // The anchor pair's states, driven by real presses with the keys held.
 TEST_F(ShapesTest, AnchorPairFollowsTheClicks) {
   enum Kind { Plain, Ctrl, Alt, CtrlAlt };
+  enum Shape { None, Line, Circle };
   struct Click_ {
     Kind Keys;
     TPoint At;
+    Shape Draws = None;  // the program's stroke for this click
+    TPoint Other = {};   // the line's other end, or the circle's centre
   };
   struct Row {
     const char* Name;
     std::vector<Click_> Clicks;
     TPoint P1, P2;
-    Points Starts;  // the program's own stroke starts, in order
   };
   const TPoint A(100, 100), B(200, 150), C(300, 120), O(0, 0), Near(103, 102);
   const Row Rows[] = {
-      {"plain records", {{Plain, A}}, A, O, {}},
-      {"first ctrl only records", {{Ctrl, A}}, A, O, {}},
-      {"first alt only records", {{Alt, A}}, A, O, {}},
-      {"ctrl draws back to the previous point", {{Plain, A}, {Ctrl, B}}, B, A, {B}},
-      {"ctrl held chains", {{Plain, A}, {Ctrl, B}, {Ctrl, C}}, C, B, {B, C}},
-      {"plain breaks the chain", {{Plain, A}, {Ctrl, B}, {Plain, C}, {Ctrl, A}}, A, C, {B, A}},
-      {"ctrl and alt draw a line", {{Plain, A}, {CtrlAlt, B}}, B, A, {B}},
-      {"alt circles the previous point", {{Plain, A}, {Alt, Near}}, Near, A, Mirrored(A, {{2, 2}})},
-      {"alt from two", {{Plain, A}, {Ctrl, B}, {Alt, {B.X + 3, B.Y + 2}}}, {B.X + 3, B.Y + 2}, B,
-       [&] {
-         Points P{B};
-         for (TPoint Q : Mirrored(B, {{2, 2}})) P.push_back(Q);
-         return P;
-       }()},
-      {"plain at the origin stays empty", {{Plain, O}, {Ctrl, A}}, A, O, {}},
-      {"ctrl at the origin draws, then orphans", {{Plain, A}, {Ctrl, O}}, O, A, {O}},
-      {"orphan ignores ctrl and alt", {{Plain, A}, {Ctrl, O}, {Ctrl, B}, {Alt, C}}, O, A, {O}},
-      {"plain leaves the orphan", {{Plain, A}, {Ctrl, O}, {Plain, B}, {Ctrl, C}}, C, B, {O, C}},
+      {"plain records", {{Plain, A}}, A, O},
+      {"first ctrl only records", {{Ctrl, A}}, A, O},
+      {"first alt only records", {{Alt, A}}, A, O},
+      {"ctrl draws back to the previous point", {{Plain, A}, {Ctrl, B, Line, A}}, B, A},
+      {"ctrl held chains", {{Plain, A}, {Ctrl, B, Line, A}, {Ctrl, C, Line, B}}, C, B},
+      {"plain breaks the chain", {{Plain, A}, {Ctrl, B, Line, A}, {Plain, C}, {Ctrl, A, Line, C}}, A, C},
+      {"ctrl and alt draw a line", {{Plain, A}, {CtrlAlt, B, Line, A}}, B, A},
+      {"alt circles the previous point", {{Plain, A}, {Alt, Near, Circle, A}}, Near, A},
+      {"alt from two", {{Plain, A}, {Ctrl, B, Line, A}, {Alt, {B.X + 3, B.Y + 2}, Circle, B}}, {B.X + 3, B.Y + 2}, B},
+      {"plain at the origin stays empty", {{Plain, O}, {Ctrl, A}}, A, O},
+      {"ctrl at the origin draws, then orphans", {{Plain, A}, {Ctrl, O, Line, A}}, O, A},
+      {"orphan ignores ctrl and alt", {{Plain, A}, {Ctrl, O, Line, A}, {Ctrl, B}, {Alt, C}}, O, A},
+      {"plain leaves the orphan", {{Plain, A}, {Ctrl, O, Line, A}, {Plain, B}, {Ctrl, C, Line, B}}, C, B},
   };
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.Name);
     Form->FLinePoint1 = Form->FLinePoint2 = {};
-    Stamps.clear();
+    TReplay& Drawn = Watch();
     for (const Click_& K : R.Clicks) {
       const Qt::KeyboardModifiers Keys[] = {Qt::NoModifier, Qt::ControlModifier, Qt::AltModifier,
                                             Qt::ControlModifier | Qt::AltModifier};
       Click(K.At, Keys[K.Keys]);
+      // Every press leaves its dab unless the program's stroke drops it.
+      Drawn.Press(K.At);
+      if (K.Draws == Line) Drawn.Stroke(K.At, K.Other);
+      if (K.Draws == Circle)
+        for (TPoint P : ReferenceStamps(K.Other.X, K.Other.Y, int(PointDistance(K.At, K.Other)), Iv->VisibleBitmapRect()))
+          Drawn.Stroke(P);
+      Drawn.Release();
     }
     EXPECT_EQ(Form->FLinePoint1, R.P1);
     EXPECT_EQ(Form->FLinePoint2, R.P2);
-    EXPECT_EQ(Stamps, R.Starts);
+    ExpectReplayed();
   }
 }
 
@@ -220,14 +300,13 @@ TEST_F(ShapesTest, NotificationsOtherThanPaintStartChangeNothing) {
   Click({100, 100});
   Press({200, 200}, Qt::ControlModifier);  // the state a handler would read
   const std::vector<TColor> Before = Pixels();
-  Stamps.clear();
   for (int Event = 0; Event <= 73; ++Event) {
     if (Event == ieiPaintStart) continue;
     Form->IvUserInteraction(Iv, TIEUserInteractionEvent(Event), 0);
   }
   EXPECT_EQ(Form->FLinePoint1, TPoint(200, 200));
   EXPECT_EQ(Form->FLinePoint2, TPoint(100, 100));
-  EXPECT_TRUE(Stamps.empty());
+  EXPECT_TRUE(Pixels() == Before) << "the program drew";
   Release({200, 200}, Qt::ControlModifier);
 }
 
@@ -274,7 +353,6 @@ TEST_F(ShapesTest, AltClickStampsTheFourDiagonalsAndDropsThePressDab) {
   Iv->BrushTool->BrushFill = iebfSolid;  // solid, so the dropped press dab would show
   Click({10, 10});
   Click({13, 12}, Qt::AltModifier);
-  EXPECT_EQ(Stamps, Mirrored({10, 10}, {{2, 2}}));
   std::set<TPoint> Expected;
   for (TPoint S : {TPoint(10, 10), TPoint(8, 8), TPoint(12, 8), TPoint(8, 12), TPoint(12, 12)})
     for (int DY = -1; DY <= 1; ++DY)
@@ -288,17 +366,26 @@ TEST_F(ShapesTest, AltClickThatStampsNothingKeepsThePressDab) {
   Click({300, 300});
   const std::vector<TColor> Before = Pixels();
   Click({302, 301}, Qt::AltModifier);  // radius 2
-  EXPECT_TRUE(Stamps.empty());
-  EXPECT_EQ(Iv->GetLayer(0)->Bitmap->Pixel(303, 302), TColor(0xFFFFFF));
-  EXPECT_NE(Pixels(), Before);
+  // The press's own dab and nothing else: no stamp.
+  const std::vector<TColor> After = Pixels();
+  std::set<TPoint> Changed;
+  for (std::size_t I = 0; I < After.size(); ++I)
+    if (After[I] != Before[I]) Changed.insert({int(I % 1920), int(I / 1920)});
+  std::set<TPoint> Dab;
+  for (int DY = -1; DY <= 1; ++DY)
+    for (int DX = -1; DX <= 1; ++DX) Dab.insert({302 + DX, 301 + DY});
+  ASSERT_FALSE(Changed.empty());
+  for (TPoint P : Changed) EXPECT_TRUE(Dab.count(P)) << "painted off the press's dab: " << P.X << "," << P.Y;
+  for (TPoint P : Dab) EXPECT_EQ(Iv->GetLayer(0)->Bitmap->Pixel(P.X, P.Y), TColor(0xFFFFFF));
   EXPECT_TRUE(Iv->Proc->AutoUndo);
 }
 
 TEST_F(ShapesTest, RadiusZeroStillRecordsItsUndoEntry) {
   Form->FLinePoint1 = {400, 300};
   Iv->Proc->ClearAllUndo();
+  const std::vector<TColor> Before = Pixels();
   Form->LinePoint({400, 300}, true);
-  EXPECT_TRUE(Stamps.empty());
+  EXPECT_TRUE(Pixels() == Before) << "something was stamped";
   EXPECT_TRUE(Iv->Proc->CanUndo());
   EXPECT_TRUE(Iv->Proc->AutoUndo);
 }
@@ -309,19 +396,28 @@ TEST_F(ShapesTest, ShapeIsOneUndoStep) {
     const char* Name;
     TPoint From, To;
     Qt::KeyboardModifiers Keys;
-    std::size_t MoreStartsThan;  // the program's own strokes in it
   };
-  const Row Rows[] = {{"circle", {400, 300}, {460, 380}, Qt::AltModifier, 20},
-                      {"straight stroke", {100, 100}, {600, 400}, Qt::ControlModifier, 0}};
+  const Row Rows[] = {{"circle", {400, 300}, {460, 380}, Qt::AltModifier},
+                      {"straight stroke", {100, 100}, {600, 400}, Qt::ControlModifier}};
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.Name);
     Restart();
-    Stamps.clear();
     Click(R.From);
     const std::vector<TColor> Before = Pixels();
+    TReplay& Drawn = Watch();
     Click(R.To, R.Keys);
     const std::vector<TColor> With = Pixels();
-    ASSERT_GT(Stamps.size(), R.MoreStartsThan);
+    // The whole shape, each of its strokes, is in the one step.
+    Drawn.Press(R.To);
+    if (R.Keys == Qt::AltModifier) {
+      const Points Stamps = ReferenceStamps(R.From.X, R.From.Y, int(PointDistance(R.From, R.To)), Iv->VisibleBitmapRect());
+      ASSERT_GT(Stamps.size(), 20u);
+      for (TPoint P : Stamps) Drawn.Stroke(P);
+    } else {
+      Drawn.Stroke(R.To, R.From);
+    }
+    Drawn.Release();
+    ExpectReplayed();
     ASSERT_NE(With, Before);
     Keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(Pixels() == Before);

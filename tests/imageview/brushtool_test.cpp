@@ -248,19 +248,15 @@ TEST_F(BrushToolTest, BeginUserStrokeMissingTheBitmapDoesNothing) {
     View.Proc.ClearAllUndo();
     const std::uint64_t Id = Tool().StrokeId();
     const TPicture Shown = ShownPicture();
-    int Starts = 0;
-    Tool().OnStartPainting = [&](int, int) { ++Starts; };
     View.TakeDamage();
 
     Tool().BrushSize = C.Size;
     Tool().BrushFill = C.Fill;
     EXPECT_FALSE(Tool().BeginUserStroke(C.At.X, C.At.Y));
     EXPECT_EQ(Tool().StrokeId(), Id);  // the open stroke is kept
-    EXPECT_EQ(Starts, 0);
     EXPECT_FALSE(View.Proc.CanUndo());
     EXPECT_TRUE(View.TakeDamage().empty());
     ExpectPicture(ShownPicture(), Shown);
-    Tool().OnStartPainting = nullptr;
     Tool().CancelPainting();
   }
 }
@@ -286,12 +282,8 @@ TEST_F(BrushToolTest, BeginUserStrokeTouchingTheBitmapStarts) {
     View.Proc.ClearAllUndo();
     Tool().BrushFill = C.Fill;
     Tool().SprayDensity = 0.01;
-    // The user's press is not the program stamping: it is not reported as a StartPainting.
-    int Starts = 0;
-    Tool().OnStartPainting = [&](int, int) { ++Starts; };
     EXPECT_TRUE(Tool().BeginUserStroke(C.At.X, C.At.Y));
     EXPECT_TRUE(Tool().Painting());
-    EXPECT_EQ(Starts, 0);
     EXPECT_TRUE(View.Proc.CanUndo());
     EXPECT_FALSE(Tool().Stroke().IsEmpty());
     if (!C.Painted.empty()) {
@@ -299,7 +291,6 @@ TEST_F(BrushToolTest, BeginUserStrokeTouchingTheBitmapStarts) {
       for (TPoint P : C.Painted) Expected[std::size_t(P.Y)][std::size_t(P.X)] = '#';
       ExpectPicture(ShownPicture(), Expected);
     }
-    Tool().OnStartPainting = nullptr;
     Tool().CancelPainting();
   }
 }
