@@ -28,6 +28,8 @@ deps-run:
 	@bash scripts/deps.sh run
 
 configure-run: deps-run
+	@if [ -d $(BUILD) ] && [ -n "$$(find $(BUILD) ! -writable -print -quit)" ]; then \
+	  echo "$(BUILD)/ holds files you cannot write (an earlier build as root?): sudo chown -R $$(id -un) $(BUILD)" >&2; exit 1; fi
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF -DBRISVANE_BENCHMARKS=OFF) >/dev/null
 
