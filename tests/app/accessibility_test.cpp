@@ -1,5 +1,5 @@
-// What a screen reader finds in the window: the drawing area and the instructions, named, with
-// the instructions' text as their description.
+// What a screen reader finds in the window: a window holding the drawing area (a canvas) and the
+// instructions (static text with a Text interface over the caption), named and described.
 #include <QAccessible>
 #include <cstdlib>
 
@@ -87,4 +87,18 @@ TEST_F(AccessibilityTest, PanelTextIsTheCaptionWithItsLettersWhereTheyAreDrawn) 
   EXPECT_LE(std::abs(LeftMargin - (Panel.right() - PreviousRight)), 1) << "the line is not centred";
   for (int Outside : {-1, 10}) EXPECT_TRUE(Text->characterRect(Outside).isEmpty()) << Outside;
   EXPECT_EQ(Text->offsetAtPoint(Panel.topLeft()), -1);
+}
+
+// Without a layout's name and description, the view names itself and says what the mouse does.
+TEST(AccessibleView, ABareViewIsANamedCanvasSayingWhatTheMouseDoes) {
+  TImageEnView View;
+  QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(&View);
+  ASSERT_NE(Interface, nullptr);
+  EXPECT_EQ(Interface->role(), QAccessible::Canvas);
+  EXPECT_EQ(Interface->text(QAccessible::Name), "Image");
+  EXPECT_EQ(Interface->text(QAccessible::Description), "Press and drag to paint; the mouse wheel zooms.");
+  View.setAccessibleName("Sketch");
+  View.setAccessibleDescription("Drag to draw.");
+  EXPECT_EQ(Interface->text(QAccessible::Name), "Sketch");
+  EXPECT_EQ(Interface->text(QAccessible::Description), "Drag to draw.");
 }
