@@ -45,6 +45,11 @@ fi
 root_owned=$(find "$tree" ! -user "$user" | head -n 5)
 [ -z "$root_owned" ] || fail "make install left files the user does not own, e.g.: $root_owned"
 
+# Configured as make run configures a fresh tree: nothing that only the tests use is looked for.
+for v in GTest_DIR rapidcheck_DIR benchmark_DIR X11_X11_LIB DESKTOP_FILE_VALIDATE APPSTREAMCLI; do
+  ! grep -q "^$v:" "$tree/build/CMakeCache.txt" || fail "the program's own build looked for $v, which only the tests use"
+done
+
 for f in usr/bin/brisvane usr/share/man/man1/brisvane.1.gz usr/share/doc/brisvane/copyright \
   usr/share/doc/brisvane/changelog.gz usr/share/applications/org.brisvane.Brisvane.desktop; do
   [ -f "$root/$f" ] || fail "make install did not install /$f"
