@@ -41,7 +41,7 @@ TRect TIEBrushToolInteraction::Begin(int BmpX, int BmpY) {
 
 TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) { return Begin(BmpX, BmpY); }
 
-bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
+bool TIEBrushToolInteraction::Paints(int BmpX, int BmpY) const {
   const TIEDisc Disc(BrushSize);
   const TRect Reach = Disc.BoxAt(BmpX, BmpY).Intersected(FSurface.Bitmap().Bounds());
   if (Reach.IsEmpty()) return false;
@@ -49,10 +49,26 @@ bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
   // bitmap pixel only if it covers the one nearest its centre.
   const int NearX = std::clamp(BmpX, Reach.Left, Reach.Right - 1);
   const int NearY = std::clamp(BmpY, Reach.Top, Reach.Bottom - 1);
-  if (!Disc.Contains(NearX - BmpX, NearY - BmpY)) return false;
+  return Disc.Contains(NearX - BmpX, NearY - BmpY);
+}
+
+bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
+  if (!Paints(BmpX, BmpY)) return false;
   // Any open stroke is unmerged, so the entry holds the image from before this press.
   Begin(BmpX, BmpY);
   return true;
+}
+
+bool TIEBrushToolInteraction::BeginUserStrokeAlong(TPoint From, TPoint To, TPoint& Began) {
+  const TIEDisc Disc(BrushSize);
+  bool Found = false;
+  // The same dabs a stroke begun at From would place, so paint starts where it would have.
+  ForEachLineDab(From, To, std::max(1, Disc.Size / 4), Disc, FSurface.Bitmap().Bounds(), [&](int X, int Y) {
+    if (Found || !Paints(X, Y)) return;
+    Found = true;
+    Began = {X, Y};
+  });
+  return Found && BeginUserStroke(Began.X, Began.Y);
 }
 
 TRect TIEBrushToolInteraction::AddToPainting(int BmpX, int BmpY) {

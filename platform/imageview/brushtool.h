@@ -33,6 +33,9 @@ class TIEBrushToolInteraction {
   // The user's press: like StartPainting, but a press that paints nothing starts no stroke,
   // records nothing and drops nothing. Returns whether a stroke began.
   bool BeginUserStroke(int BmpX, int BmpY);
+  // The user's drag on from a point where no stroke began: begins it, as BeginUserStroke, at
+  // the first dab of the run From..To that paints. Returns whether one did, and where in Began.
+  bool BeginUserStrokeAlong(TPoint From, TPoint To, TPoint& Began);
 
   bool Painting() const { return FStrokeId != 0; }
   // Tells one stroke from the next; 0 while none is open.
@@ -44,6 +47,8 @@ class TIEBrushToolInteraction {
   TRect Begin(int BmpX, int BmpY);
   TRect Discard();
   TRect Dab(int BmpX, int BmpY);
+  // Whether a dab there paints any bitmap pixel.
+  bool Paints(int BmpX, int BmpY) const;
 
   TIEPaintSurface& FSurface;
   TPoint FLast;

@@ -139,13 +139,32 @@ void TImageEnView::mousePressEvent(QMouseEvent* Event) {
   setFocus(Qt::MouseFocusReason);
   if (Event->button() != Qt::LeftButton || !MouseInteractGeneral.Contains(miBrushTool)) return;
   const TPoint At = BitmapPointOf(Event);
-  if (!FCore.BrushTool.BeginUserStroke(At.X, At.Y)) return;
+  FPending.reset();
+  if (!FCore.BrushTool.BeginUserStroke(At.X, At.Y)) {
+    // Off the image: nothing recorded until the drag paints, if it does.
+    FPending = At;
+    return;
+  }
   FUserStroke = FCore.BrushTool.StrokeId();
   emit OnUserInteraction(this, ieiPaintStart, 0);
 }
 
 void TImageEnView::mouseMoveEvent(QMouseEvent* Event) {
-  if (!FUserStroke || !(Event->buttons() & Qt::LeftButton)) return;
+  if (!(Event->buttons() & Qt::LeftButton)) return;
+  if (FPending) {
+    // The stroke begins with this event, at its first dab that paints, and so the program hears
+    // of it with this event's position and keys, as of a press.
+    const TPoint At = BitmapPointOf(Event);
+    TPoint Began;
+    if (!FCore.BrushTool.BeginUserStrokeAlong(*FPending, At, Began)) {
+      FPending = At;
+      return;
+    }
+    FPending.reset();
+    FUserStroke = FCore.BrushTool.StrokeId();
+    emit OnUserInteraction(this, ieiPaintStart, 0);
+  }
+  if (!FUserStroke) return;
   if (FCore.BrushTool.StrokeId() != FUserStroke) {
     // The program ended or replaced the stroke inside the press: the rest of the drag is not ours.
     FUserStroke = 0;
@@ -157,6 +176,7 @@ void TImageEnView::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TImageEnView::mouseReleaseEvent(QMouseEvent* Event) {
+  if (Event->button() == Qt::LeftButton) FPending.reset();
   if (Event->button() != Qt::LeftButton || !FUserStroke) return;
   const bool Ours = FCore.BrushTool.StrokeId() == FUserStroke;
   FUserStroke = 0;
@@ -179,6 +199,7 @@ void TImageEnView::UndoOrRedo(bool Redo) {
   // A stroke still open under the mouse is dropped rather than merged onto the other image.
   FCore.BrushTool.CancelPainting();
   FUserStroke = 0;
+  FPending.reset();
   if (Redo)
     FCore.Proc.Redo();
   else

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <optional>
 
 #include "imageview/viewcore.h"
 #include "vcl/controls.h"
@@ -114,6 +115,8 @@ class TImageEnView : public TControl {
   int FInEvent = 0;
   // The stroke this widget's press began; drags and the release act only while it is open.
   std::uint64_t FUserStroke = 0;
+  // A press off the image whose drag has painted nothing yet: the bitmap point it last reached.
+  std::optional<TPoint> FPending;
   long long FWheelDelta = 0;
   TPaintCounts FPaintCounts;
 };

@@ -641,19 +641,28 @@ class TModelRun {
     const bool Begins = A.Button == Qt::LeftButton && DabReachesBitmap(P);
     TDraw Draw = Nothing;
     TRect Shown;
+    if (A.Button == Qt::LeftButton) Pending.reset();
     if (Begins) {
-      // Any open stroke is dropped unmerged; the press records an entry of the image as it is.
-      Stroke = {TSegment{P, P}};
-      Last = P;
-      Open = true;
-      SaveUndo(true);
-      const bool Ctrl = A.Keys & Qt::ControlModifier, Alt = A.Keys & Qt::AltModifier;
-      Draw = MoveAnchors(P, Ctrl || Alt, Ctrl ? Line : Circle);
-      Shown = VisibleRect();
+      Draw = BeginStroke(P, P, A.Keys, Shown);
+    } else if (A.Button == Qt::LeftButton) {
+      // Off the image the stroke waits for a drag that paints.
+      Pending = P;
     }
     SendMouse(A.Kind == TAction::DoubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, At,
               Qt::MouseButton(A.Button), Qt::MouseButton(A.Button), Qt::KeyboardModifiers(A.Keys));
     Drew(Draw, Shown);
+  }
+
+  // The user's stroke begins with its first dab at Began, from an event at P with those keys.
+  TDraw BeginStroke(TPoint Began, TPoint P, int Keys, TRect& Shown) {
+    // Any open stroke is dropped unmerged; the stroke records an entry of the image as it is.
+    Stroke = {TSegment{Began, Began}};
+    Last = Began;
+    Open = true;
+    SaveUndo(true);
+    const bool Ctrl = Keys & Qt::ControlModifier, Alt = Keys & Qt::AltModifier;
+    Shown = VisibleRect();
+    return MoveAnchors(P, Ctrl || Alt, Ctrl ? Line : Circle);
   }
 
   // The program's own call: the anchors move as a Ctrl or Alt press moves them, with no press
@@ -720,6 +729,29 @@ class TModelRun {
     const QPointF At = Resolve(A.Where);
     const TPoint P = BitmapPointAt(At);
     const Qt::MouseButtons Held = Qt::MouseButtons(A.Button);
+    if (Pending && (Held & Qt::LeftButton)) {
+      // A drag from off the image begins its stroke at the first dab of the run that reaches the
+      // bitmap, and the press's notification comes with this move; the run then paints on.
+      std::optional<TPoint> Began;
+      ForEachLineDab(*Pending, P, 1, TIEDisc(3), TRect(0, 0, W, H), [&](int X, int Y) {
+        if (!Began && DabReachesBitmap({X, Y})) Began = TPoint(X, Y);
+      });
+      if (!Began) {
+        Pending = P;
+        SendMouse(QEvent::MouseMove, At, Qt::NoButton, Held, Qt::KeyboardModifiers(A.Keys));
+        return;
+      }
+      Pending.reset();
+      TRect Shown;
+      const TDraw Draw = BeginStroke(*Began, P, A.Keys, Shown);
+      SendMouse(QEvent::MouseMove, At, Qt::NoButton, Held, Qt::KeyboardModifiers(A.Keys));
+      Drew(Draw, Shown);
+      if (Open) {
+        Stroke.push_back({*Began, P});
+        Last = P;
+      }
+      return;
+    }
     if (Open && (Held & Qt::LeftButton)) {
       Stroke.push_back({Last, P});
       Last = P;
@@ -730,6 +762,7 @@ class TModelRun {
   void DoRelease(const TAction& A) {
     const QPointF At = Resolve(A.Where);
     SendMouse(QEvent::MouseButtonRelease, At, Qt::MouseButton(A.Button), Qt::NoButton, Qt::KeyboardModifiers(A.Keys));
+    if (A.Button == Qt::LeftButton) Pending.reset();
     if (A.Button == Qt::LeftButton && Open) {
       Open = false;
       std::vector<TSpan> Spans;
@@ -757,8 +790,9 @@ class TModelRun {
         !IsUndo && (Probe.matches(QKeySequence::Redo) || (A.Keys == Qt::ControlModifier && A.Value == Qt::Key_Y));
     Send::Key(Iv, A.Value, Qt::KeyboardModifiers(A.Keys));
     if (!IsUndo && !IsRedo) return;
-    // The open stroke is dropped, not merged onto the other image.
+    // The open stroke is dropped, not merged onto the other image, and a waiting one with it.
     Open = false;
+    Pending.reset();
     std::optional<TDelta>& From = IsUndo ? Undo : Redo;
     std::optional<TDelta>& To = IsUndo ? Redo : Undo;
     if (!From) return;
@@ -1013,6 +1047,7 @@ class TModelRun {
   std::vector<int> Columns, Rows;
   long long WheelRest = 0;  // wheel delta short of a notch
   bool Open = false;        // the user's stroke, not yet merged
+  std::optional<TPoint> Pending;  // a press off the image whose drag has painted nothing yet
   std::vector<TSegment> Stroke;
   TPoint Last;
   std::vector<TIEPixel> Image;  // what the bitmap must hold

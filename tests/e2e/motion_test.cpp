@@ -20,3 +20,27 @@ TEST_F(Motion, AZigZagQueuedWhileTheProgramIsBusyPaintsEveryCorner) {
   ASSERT_TRUE(Shot) << "bare at " << testing::PrintToString(FirstBare(Shot ? *Shot : this->Shot(), ZigZag).value_or(QPoint()));
   EXPECT_EQ(FarFrom(WhitePixels(*Shot), ZigZag, 3.0), std::vector<QPoint>{});
 }
+
+TEST_F(Motion, ADragFromTheGreyPaintsFromTheImagesEdgeAndAClickOnTheGreyRecordsNothing) {
+  // Four notches away: 41 %, the image ends at column 787 and grey lies beyond it.
+  Wheel({500, 300}, 4, 4);
+  const auto Zoomed = [](const QImage& I) { return I.pixel(900, 200) == Around && I.pixel(700, 200) == ImageBlue; };
+  const std::optional<QImage> Before = Await(Zoomed);
+  ASSERT_TRUE(Before) << "the wheel did not zoom out to show grey beside the image";
+  int Edge = 0;
+  while (Before->pixel(Edge + 1, 200) == ImageBlue) ++Edge;
+
+  Press({900, 200});
+  MoveTo({300, 200});
+  Release();
+  const Path Painted{{Edge, 200}, {300, 200}};
+  const std::optional<QImage> Drawn = Await([&](const QImage& I) { return !FirstBare(I, Painted); });
+  ASSERT_TRUE(Drawn) << "the drag onto the image left it bare from the edge at " << Edge;
+  EXPECT_EQ(FarFrom(WhitePixels(*Drawn), Painted, 2.0), std::vector<QPoint>{});
+
+  Click({950, 300});
+  Key("ctrl+z");
+  // The one undo level still holds the stroke: the click on the grey pushed none of its own.
+  EXPECT_TRUE(Await([&](const QImage& I) { return ViewOf(I) == ViewOf(*Before); }))
+      << "Ctrl+Z after a click on the grey did not take the stroke back";
+}
