@@ -1,4 +1,6 @@
 // Every pointer position the X server reported reaches the brush, also those that queued up.
+#include <algorithm>
+
 #include "pixels.h"
 #include "programfixture.h"
 
@@ -34,9 +36,23 @@ TEST_F(Motion, ADragFromTheGreyPaintsFromTheImagesEdgeAndAClickOnTheGreyRecordsN
   MoveTo({300, 200});
   Release();
   const Path Painted{{Edge, 200}, {300, 200}};
-  const std::optional<QImage> Drawn = Await([&](const QImage& I) { return !FirstBare(I, Painted); });
+  // Zoomed out a screen pixel shows some of the spray's pixels, or their mean with the blue:
+  // paint is what is lighter than image and grey, in every stretch of a few pixels.
+  const auto Paint = [](const QImage& I, const QRect& Area) {
+    std::vector<QPoint> Light;
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+      for (int X = Area.left(); X <= Area.right(); ++X)
+        if (qGray(I.pixel(X, Y)) > 70) Light.emplace_back(X, Y);
+    return Light;
+  };
+  const auto Covered = [&](const QImage& I) {
+    for (int X = 300; X <= Edge; X += 8)
+      if (Paint(I, QRect(std::min(X, Edge - 7), 198, 8, 5)).empty()) return false;
+    return true;
+  };
+  const std::optional<QImage> Drawn = Await(Covered);
   ASSERT_TRUE(Drawn) << "the drag onto the image left it bare from the edge at " << Edge;
-  EXPECT_EQ(FarFrom(WhitePixels(*Drawn), Painted, 2.0), std::vector<QPoint>{});
+  EXPECT_EQ(FarFrom(Paint(*Drawn, ViewArea), Painted, 2.0), std::vector<QPoint>{});
 
   Click({950, 300});
   Key("ctrl+z");
