@@ -17,7 +17,9 @@ cleanup() {
   [ -z "$run_pid" ] || kill -- "-$run_pid" 2>/dev/null
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
-  userdel "$user" 2>/dev/null
+  # The user goes once the last of its processes has ended.
+  for _ in $(seq 50); do [ -n "$(ps -u "$user" -o pid= 2>/dev/null)" ] || break; sleep 0.2; done
+  userdel "$user" 2>/dev/null || userdel --force "$user"
   rm -rf "$work"
 }
 trap cleanup EXIT
