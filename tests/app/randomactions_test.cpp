@@ -22,6 +22,7 @@
 
 #include "app/screenmodel.h"
 #include "support/formfixture.h"
+#include "support/referencecircle.h"
 
 namespace {
 
@@ -657,6 +658,7 @@ class TModelRun {
   TDraw BeginStroke(TPoint Began, TPoint P, int Keys, TRect& Shown) {
     // Any open stroke is dropped unmerged; the stroke records an entry of the image as it is.
     Stroke = {TSegment{Began, Began}};
+    ++StrokeSerial;
     Last = Began;
     Open = true;
     SaveUndo(true);
@@ -748,12 +750,14 @@ class TModelRun {
       Drew(Draw, Shown);
       if (Open) {
         Stroke.push_back({*Began, P});
+        ++StrokeSerial;
         Last = P;
       }
       return;
     }
     if (Open && (Held & Qt::LeftButton)) {
       Stroke.push_back({Last, P});
+      ++StrokeSerial;
       Last = P;
     }
     SendMouse(QEvent::MouseMove, At, Qt::NoButton, Held, Qt::KeyboardModifiers(A.Keys));
@@ -770,7 +774,15 @@ class TModelRun {
         const std::vector<TSpan> More = SegmentSpans(S);
         Spans.insert(Spans.end(), More.begin(), More.end());
       }
-      Changed(Spans, "release");
+      std::vector<std::size_t> Merged = Changed(Spans, "release");
+      // What the window showed of the stroke, if nothing was added since, is what it leaves.
+      if (ShownStrokeFor == StrokeSerial) {
+        std::sort(Merged.begin(), Merged.end());
+        Merged.erase(std::unique(Merged.begin(), Merged.end()), Merged.end());
+        if (Merged != ShownStroke)
+          RC_FAIL("the release left " + std::to_string(Merged.size()) + " pixels changed, the open stroke showed " +
+                  std::to_string(ShownStroke.size()));
+      }
       for (const TSegment& S : Stroke) ExpectShowsAlong(S, "released stroke");
     }
   }
@@ -850,7 +862,9 @@ class TModelRun {
 
   // The action may have changed these pixels, and only to the brush's white: take them into the
   // model, and into the undo and redo entries as they were before.
-  void Changed(const std::vector<TSpan>& Spans, const char* What) {
+  // Returns the pixels that changed.
+  std::vector<std::size_t> Changed(const std::vector<TSpan>& Spans, const char* What) {
+    std::vector<std::size_t> Out;
     for (const TSpan& S : Spans) {
       Bitmap->ReadRow(S.Y, S.X0, S.X1, Row.data());
       const std::size_t Base = std::size_t(S.Y) * W;
@@ -862,8 +876,10 @@ class TModelRun {
         for (std::optional<TDelta>* Entry : {&Undo, &Redo})
           if (*Entry) (*Entry)->try_emplace(Base + std::size_t(X), Was);
         Was = Now;
+        Out.push_back(Base + std::size_t(X));
       }
     }
+    return Out;
   }
 
   // Every dab puts down at least one pixel of its 3 x 3 square inside the bitmap.
@@ -927,6 +943,8 @@ class TModelRun {
       const std::vector<TSpan> More = SegmentSpans(S);
       May.insert(May.end(), More.begin(), More.end());
     }
+    ShownStroke.clear();
+    ShownStrokeFor = StrokeSerial;
     for (int Y = Bounds.Top; Y < Bounds.Bottom; ++Y) {
       TIEPixel* Out = &Composed[std::size_t(Y) * W];
       Iv->BrushTool->Stroke().OverlayRow(Y, Bounds.Left, Bounds.Right, Out + Bounds.Left);
@@ -936,6 +954,7 @@ class TModelRun {
         const bool Allowed = std::any_of(May.begin(), May.end(),
                                          [&](const TSpan& S) { return S.Y == Y && X >= S.X0 && X < S.X1; });
         if (Out[X] != White || !Allowed) RC_FAIL("the open stroke shows a pixel it may not paint at " + Text({X, Y}));
+        ShownStroke.push_back(std::size_t(Y) * W + std::size_t(X));
       }
     }
     return Composed.data();
@@ -1055,6 +1074,10 @@ class TModelRun {
 
   std::vector<TPoint> Stamps;  // the stamps this action's circle must make
   std::vector<TIEPixel> Composed;  // the image with the open stroke over it
+  long long StrokeSerial = 0;      // counts the open stroke's changes
+  // The pixels the window last showed the open stroke changing, in order, and when.
+  std::vector<std::size_t> ShownStroke;
+  long long ShownStrokeFor = -1;
   std::vector<TIEPixel> Row;
 };
 
@@ -1161,4 +1184,34 @@ TEST_F(RandomActionsTest, ALongSessionStaysWithinTheMemoryBound) {
   EXPECT_TRUE(Memory.Failure.empty()) << Memory.Failure;
   std::printf("resident every 500 actions: at most %lld MiB; %lld MiB after the warm-up, bound %lld MiB\n",
               Memory.HighestKiB / 1024, Memory.BaselineKiB / 1024, (Memory.BaselineKiB + Memory.GrowthKiB) / 1024);
+}
+
+// The closed form the random runs check circles against, held to the plain walk and to the
+// circle's worked figures, so that it cannot drift into agreeing with a wrong program.
+TEST(CircleModel, MatchesThePlainWalkAndTheWorkedFigures) {
+  struct Row {
+    int Radius;
+    std::vector<TPoint> Stamps;  // about (0, 0), everything shown
+  };
+  const auto Eight = [](int A, int B) {
+    return std::vector<TPoint>{{A, B}, {-A, B}, {A, -B}, {-A, -B}, {B, A}, {-B, A}, {B, -A}, {-B, -A}};
+  };
+  const auto Join = [](std::vector<TPoint> A, const std::vector<TPoint>& B) {
+    A.insert(A.end(), B.begin(), B.end());
+    return A;
+  };
+  const Row Rows[] = {
+      {0, {}}, {1, {}}, {2, {}}, {3, Eight(2, 2)}, {4, Eight(2, 3)}, {10, Join(Eight(2, 10), Eight(5, 9))},
+      {20, Join(Join(Join(Eight(2, 20), Eight(5, 19)), Join(Eight(8, 18), Eight(11, 17))), Eight(14, 14))},
+  };
+  const TRect Everywhere(-100, -100, 100, 100);
+  for (const Row& R : Rows) EXPECT_EQ(TCircleModel(R.Radius).Stamps({0, 0}, Everywhere), R.Stamps) << "radius " << R.Radius;
+  // Every radius up to 3000, whole and cut by a rectangle off centre.
+  const TRect Cut(-700, 150, 1300, 900);
+  for (int Radius = 0; Radius <= 3000; ++Radius) {
+    ASSERT_EQ(TCircleModel(Radius).Stamps({-40, 60}, Cut), ReferenceStamps(-40, 60, Radius, Cut)) << "radius " << Radius;
+    ASSERT_EQ(TCircleModel(Radius).Stamps({5, 5}, {-4000, -4000, 4000, 4000}),
+              ReferenceStamps(5, 5, Radius, {-4000, -4000, 4000, 4000}))
+        << "radius " << Radius;
+  }
 }
