@@ -63,10 +63,12 @@ sanitize: deps
 	    echo "sanitizer reports:"; for f in $(SAN_REPORTS)/*; do echo "== $$f"; cat "$$f"; done; exit 1; \
 	  fi; exit $$status
 
-# A million random user actions against the model, with the rate and peak memory as it goes; a new
+# A million random user actions against the model and one session of a tenth of that, with the rate,
+# peak and resident memory as they go, failing past the memory bound; a new
 # seed each time unless RC_PARAMS names one (its settings win over these).
 soak: build
-	@BRISVANE_REPORT_EVERY=100000 RC_PARAMS="max_size=400 max_success=$$(( $(SOAK_ACTIONS) / 100 )) $${RC_PARAMS:-}" \
+	@BRISVANE_REPORT_EVERY=100000 BRISVANE_SESSION_ACTIONS=$$(( $(SOAK_ACTIONS) / 10 )) \
+	  RC_PARAMS="max_size=400 max_success=$$(( $(SOAK_ACTIONS) / 100 )) $${RC_PARAMS:-}" \
 	  $(BUILD)/tests/random_actions_tests
 
 bench: build
