@@ -36,8 +36,10 @@ TEST_F(Motion, ADragFromTheGreyPaintsFromTheImagesEdgeAndAClickOnTheGreyRecordsN
   MoveTo({300, 200});
   Release();
   const Path Painted{{Edge, 200}, {300, 200}};
-  // Zoomed out a screen pixel shows some of the spray's pixels, or their mean with the blue:
-  // paint is what is lighter than image and grey, in every stretch of a few pixels.
+  // Zoomed out a screen pixel shows one of the spray's pixels, or their mean with the blue:
+  // paint is what is lighter than image and grey. Only one screen row in three or so shows the
+  // stroke's middle row, of which each pixel is painted with odds of about one half: a stretch
+  // of 24 columns shows some paint but once in a billion times.
   const auto Paint = [](const QImage& I, const QRect& Area) {
     std::vector<QPoint> Light;
     for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
@@ -46,8 +48,8 @@ TEST_F(Motion, ADragFromTheGreyPaintsFromTheImagesEdgeAndAClickOnTheGreyRecordsN
     return Light;
   };
   const auto Covered = [&](const QImage& I) {
-    for (int X = 300; X <= Edge; X += 8)
-      if (Paint(I, QRect(std::min(X, Edge - 7), 198, 8, 5)).empty()) return false;
+    for (int X = 300; X <= Edge; X += 24)
+      if (Paint(I, QRect(std::min(X, Edge - 23), 198, 24, 5)).empty()) return false;
     return true;
   };
   const std::optional<QImage> Drawn = Await(Covered);

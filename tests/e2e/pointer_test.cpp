@@ -96,9 +96,11 @@ TEST_P(AtScale, DragAndCtrlClickLinePaintWithinAPixelOfWhereThePointerWent) {
     KeyUp("ctrl");
   }
   const std::optional<QImage> Shot = Await([&](const QImage& I) {
+    // No gap: white within two pixels of each point (spray leaves some pixels bare); that it lies
+    // within one of the path is checked below.
     const auto Covered = [&](const Path& Along) {
       const std::vector<QPoint> Samples = SamplesAlong(Along, 2);
-      return std::all_of(Samples.begin(), Samples.end(), [&](QPoint P) { return WhiteNear(I, P, 1); });
+      return std::all_of(Samples.begin(), Samples.end(), [&](QPoint P) { return WhiteNear(I, P, 2); });
     };
     return Covered(Drag) && std::all_of(Lines.begin(), Lines.end(), Covered);
   });
