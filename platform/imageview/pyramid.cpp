@@ -22,6 +22,90 @@ void HalveRows(const TIEPixel* R0, const TIEPixel* R1, int Children, TIEPixel* O
   for (int I = Whole; I < Count; ++I) Out[I] = Mean4(R0[2 * I], R0[2 * I], R1[2 * I], R1[2 * I]);
 }
 
+// The loops below run on the widest vector registers the processor has: a zoomed-out repaint
+// reads every pixel it shows.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define BRISVANE_WIDEST __attribute__((target_clones("avx2", "default")))
+#else
+#define BRISVANE_WIDEST
+#endif
+
+// Four channels a texel, summed down one or two rows.
+inline void AddRows(const std::uint8_t* __restrict Upper, const std::uint8_t* __restrict Lower, std::size_t Bytes,
+                    std::uint16_t* __restrict Sums) {
+  if (Lower)
+    for (std::size_t K = 0; K < Bytes; ++K) Sums[K] = std::uint16_t(Upper[K] + Lower[K]);
+  else
+    for (std::size_t K = 0; K < Bytes; ++K) Sums[K] = Upper[K];
+}
+
+// Divided by 2 or 4, rounded half up; a shift known here keeps the lanes 16 bits wide.
+template <unsigned Shift>
+inline void Divide(const std::uint16_t* __restrict In, std::size_t Count, std::uint8_t* __restrict Out) {
+  constexpr std::uint16_t Half = 1u << (Shift - 1);
+  for (std::size_t K = 0; K < Count; ++K) Out[K] = std::uint8_t(std::uint16_t(In[K] + Half) >> Shift);
+}
+
+// The kernels below are called once a screen row; the helpers above are inlined into them.
+BRISVANE_WIDEST void SumRows(const std::uint8_t* Upper, const std::uint8_t* Lower, std::size_t Bytes,
+                             std::uint16_t* Sums) {
+  AddRows(Upper, Lower, Bytes, Sums);
+}
+
+// Straight from the tiles of bitmap row Y (and the next one), texels [X0, X1), asking meanwhile
+// for row Ahead and the one after it: the tiles lie apart in memory, and no prefetcher follows
+// thirty streams at once.
+BRISVANE_WIDEST void SumTiles(const TIEBitmap& Bitmap, int Y, bool Two, int X0, int X1, int Ahead,
+                              std::uint16_t* Sums) {
+  const bool Prefetch = Ahead < Bitmap.Height();
+  const int Next0 = std::min(Ahead, Bitmap.Height() - 1), Next1 = std::min(Ahead + 1, Bitmap.Height() - 1);
+  for (int X = X0; X < X1;) {
+    const int TileX = X / TileSize;
+    const int End = std::min(X1, (TileX + 1) * TileSize);
+    const std::size_t Offset = std::size_t(X % TileSize);
+    const auto* R0 = reinterpret_cast<const std::uint8_t*>(Bitmap.TileRow(TileX, Y) + Offset);
+    const auto* R1 = Two ? reinterpret_cast<const std::uint8_t*>(Bitmap.TileRow(TileX, Y + 1) + Offset) : nullptr;
+    AddRows(R0, R1, 4 * std::size_t(End - X), Sums + 4 * std::size_t(X - X0));
+    if (Prefetch) {
+      const TIEPixel* P0 = Bitmap.TileRow(TileX, Next0) + Offset;
+      const TIEPixel* P1 = Bitmap.TileRow(TileX, Next1) + Offset;
+      for (int K = 0; K < End - X; K += 16) {
+        __builtin_prefetch(P0 + K);
+        __builtin_prefetch(P1 + K);
+      }
+    }
+    X = End;
+  }
+}
+
+// Each column's two sums across, then the division: two texels' worth a column down one row,
+// four down two. The alpha lanes are means of 255 too, so the pixels stay opaque.
+BRISVANE_WIDEST void PickRow(const TIEBoxFilter::TRun* Runs, std::size_t RunCount, const TIEBoxFilter::TPick* Gather,
+                             const std::uint64_t* __restrict Sums, std::size_t Shown, bool TwoRows,
+                             std::uint64_t* __restrict Picked, std::uint8_t* __restrict Out) {
+  for (std::size_t R = 0; R < RunCount; ++R) {
+    const TIEBoxFilter::TRun& Run = Runs[R];
+    std::uint64_t* __restrict To = Picked + Run.Column;
+    const std::uint64_t* __restrict From = Sums + Gather[Run.Column].A;
+    if (Run.Kind == TIEBoxFilter::TRun::Pairs)
+      for (std::size_t I = 0; I < Run.Count; ++I) To[I] = From[2 * I] + From[2 * I + 1];
+    else if (Run.Kind == TIEBoxFilter::TRun::Singles)
+      for (std::size_t I = 0; I < Run.Count; ++I) To[I] = 2 * From[I];
+    else
+      for (std::size_t I = Run.Column; I < Run.Column + Run.Count; ++I)
+        Picked[I] = Sums[Gather[I].A] + Sums[Gather[I].B];
+  }
+  const auto* In = reinterpret_cast<const std::uint16_t*>(Picked);
+  if (TwoRows)
+    Divide<2>(In, 4 * Shown, Out);
+  else
+    Divide<1>(In, 4 * Shown, Out);
+}
+
+BRISVANE_WIDEST void Fill(TIEPixel* Line, int Count, TIEPixel Pixel) {
+  if (Count > 0) std::fill_n(Line, Count, Pixel);
+}
+
 }  // namespace
 
 int TIEPyramid::LevelFor(double Zoom) {
@@ -122,12 +206,13 @@ void TIEPyramid::Rebuild(const TIEBitmap& Bitmap, const TIEStroke* Stroke, int L
 }
 
 const TIEPixel* TIEBoxFilter::TexelRow(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid,
-                                       int Level, int Y, int X0, int X1) {
+                                       int Level, int Y, int X0, int X1, int Buffer) {
   if (Level > 0) return Pyramid.Row(Level, Y) + X0;
-  FRow.resize(std::size_t(X1 - X0));
-  Bitmap.ReadRow(Y, X0, X1, FRow.data());
-  if (Stroke) Stroke->OverlayRow(Y, X0, X1, FRow.data());
-  return FRow.data();
+  std::vector<TIEPixel>& Row = FRows[Buffer];
+  Row.resize(std::size_t(X1 - X0));
+  Bitmap.ReadRow(Y, X0, X1, Row.data());
+  if (Stroke) Stroke->OverlayRow(Y, X0, X1, Row.data());
+  return Row.data();
 }
 
 void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, const TIEBitmap& Bitmap,
@@ -141,18 +226,27 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
   const int Level = std::min(TIEPyramid::LevelFor(View.Zoom()), TIEPyramid::MaxLevel);
   const int LevelW = Pyramid.Width(Level), LevelH = Pyramid.Height(Level);
 
-  // Columns never go down, so the shown ones are one run, First..Last.
-  FColumnAt.resize(std::size_t(Scr.Width()) + 1);
-  for (int I = 0; I <= Scr.Width(); ++I) FColumnAt[std::size_t(I)] = View.XScr2Bmp(Scr.Left + I);
-  int First = 0;
-  while (First < Scr.Width() && FColumnAt[std::size_t(First)] < 0) ++First;
-  int Last = First - 1;
-  while (Last + 1 < Scr.Width() && FColumnAt[std::size_t(Last + 1)] < W) ++Last;
+  // Columns never go down, so the shown ones are one run from First; past the image's edge
+  // the rest are too, and are not worked out.
+  const auto Map = [](auto&& ScrToBmp, int From, int Count, int Size, std::vector<int>& At, int& First, int& Shown) {
+    At.clear();
+    for (int I = 0; I <= Count; ++I) {
+      At.push_back(ScrToBmp(From + I));
+      if (At.back() >= Size) break;
+    }
+    const int End = std::min(Count, int(At.size()) - (At.back() >= Size ? 1 : 0));
+    First = 0;
+    while (First < End && At[std::size_t(First)] < 0) ++First;
+    Shown = End - First;
+  };
+  int First, Shown, Top, ShownRows;
+  Map([&](int X) { return View.XScr2Bmp(X); }, Scr.Left, Scr.Width(), W, FColumnAt, First, Shown);
+  Map([&](int Y) { return View.YScr2Bmp(Y); }, Scr.Top, Scr.Height(), H, FRowAt, Top, ShownRows);
+  const int Bottom = Top + ShownRows;
   const auto Covers = [Level](int From, int Next, int Size) {
     const int Begin = From >> Level;
     return std::pair{Begin, std::max(Begin + 1, std::min(Next >> Level, Size))};
   };
-  const int Shown = Last - First + 1;
   FBegin.resize(std::size_t(std::max(0, Shown)));
   FEnd.resize(FBegin.size());
   for (int I = 0; I < Shown; ++I) {
@@ -163,66 +257,72 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
   const int TX0 = Shown > 0 ? FBegin.front() : 0;
   const int TX1 = Shown > 0 ? FEnd.back() : 0;
   bool Slow = false;
-  FColumns.resize(FBegin.size());
-  const std::uint32_t Zero = std::uint32_t(TX1 - TX0);
+  FGather.resize(FBegin.size());
   for (int I = 0; I < Shown; ++I) {
     const int Count = FEnd[std::size_t(I)] - FBegin[std::size_t(I)];
     const std::uint32_t At = std::uint32_t(FBegin[std::size_t(I)] - TX0);
-    FColumns[std::size_t(I)] = {At, Count == 2 ? At + 1 : Zero, Count == 2 ? 1u : 0u};
+    // One texel counts twice, so every column of a row has the same divisor.
+    FGather[std::size_t(I)] = {At, Count == 2 ? At + 1 : At};
     Slow = Slow || Count > 2;
   }
+  // Zoomed out by less than half, most columns cover two texels side by side, the next column
+  // the next two: such runs, and runs of single texels, go through vector registers.
+  FRuns.clear();
+  for (std::size_t I = 0; I < FGather.size();) {
+    const TPick P = FGather[I];
+    const auto Kind = P.B == P.A + 1 ? TRun::Pairs : P.B == P.A ? TRun::Singles : TRun::Other;
+    const std::uint32_t Step = Kind == TRun::Pairs ? 2 : 1;
+    std::size_t End = I + 1;
+    while (End < FGather.size() && FGather[End].A == FGather[End - 1].A + Step &&
+           FGather[End].B - FGather[End].A == P.B - P.A)
+      ++End;
+    // A short run costs more to set up than its columns one at a time.
+    const auto Taken = End - I < MinRun ? TRun::Other : Kind;
+    if (Taken == TRun::Other && !FRuns.empty() && FRuns.back().Kind == TRun::Other)
+      FRuns.back().Count += std::uint32_t(End - I);
+    else
+      FRuns.push_back({std::uint32_t(I), std::uint32_t(End - I), Taken});
+    I = End;
+  }
 
-  // The rows shown, and the bitmap area under them brought up to date.
-  int Top = 0;
-  while (Top < Scr.Height() && View.YScr2Bmp(Scr.Top + Top) < 0) ++Top;
-  int Bottom = Top;
-  while (Bottom < Scr.Height() && View.YScr2Bmp(Scr.Top + Bottom) < H) ++Bottom;
-  if (Shown > 0 && Bottom > Top) {
-    const int BY0 = View.YScr2Bmp(Scr.Top + Top) >> Level;
-    const int BY1 = std::max(BY0 + 1, std::min(View.YScr2Bmp(Scr.Top + Bottom) >> Level, LevelH));
+  // The bitmap area under the rows shown brought up to date.
+  if (Shown > 0 && ShownRows > 0) {
+    const int BY0 = FRowAt[std::size_t(Top)] >> Level;
+    const int BY1 = std::max(BY0 + 1, std::min(FRowAt[std::size_t(Bottom)] >> Level, LevelH));
     const auto Up = [Level](int T) { return int(std::min<long long>((long long)T << Level, 1LL << 30)); };
     Pyramid.Prepare(Bitmap, Stroke, Level, {Up(TX0), Up(BY0), Up(TX1), Up(BY1)});
   }
 
-  FSums.resize(4 * (std::size_t(TX1 - TX0) + 1));
-  std::fill(FSums.end() - 4, FSums.end(), 0);
+  FSums.resize(4 * std::size_t(TX1 - TX0));
+  FPicked.resize(4 * std::size_t(std::max(0, Shown)));
+  const TRect Stroked = Stroke ? Stroke->Bounds() : TRect{};
   for (int J = 0; J < Scr.Height(); ++J) {
     TIEPixel* Line = LineAt(J);
     if (J < Top || J >= Bottom || Shown <= 0) {
-      std::fill_n(Line, Scr.Width(), Background);
+      Fill(Line, Scr.Width(), Background);
       continue;
     }
-    std::fill_n(Line, First, Background);
-    const auto [Y0, Y1] = Covers(View.YScr2Bmp(Scr.Top + J), View.YScr2Bmp(Scr.Top + J + 1), LevelH);
+    Fill(Line, First, Background);
+    const auto [Y0, Y1] = Covers(FRowAt[std::size_t(J)], FRowAt[std::size_t(J + 1)], LevelH);
     if (Slow || Y1 - Y0 > 2) {
       RenderRowSlowly(Bitmap, Stroke, Pyramid, Level, Y0, Y1, Line + First);
-    } else {
-      // Down the texel rows, four channels a texel side by side, which the compiler widens in
-      // vector registers; then across, a column's one or two sums at a time.
-      const std::size_t Bytes = 4 * std::size_t(TX1 - TX0);
-      std::uint16_t* Sums = FSums.data();
-      const auto* R0 = reinterpret_cast<const std::uint8_t*>(TexelRow(Bitmap, Stroke, Pyramid, Level, Y0, TX0, TX1));
-      for (std::size_t K = 0; K < Bytes; ++K) Sums[K] = R0[K];
-      if (Y1 - Y0 == 2) {
-        const auto* R1 =
-            reinterpret_cast<const std::uint8_t*>(TexelRow(Bitmap, Stroke, Pyramid, Level, Y0 + 1, TX0, TX1));
-        for (std::size_t K = 0; K < Bytes; ++K) Sums[K] = std::uint16_t(Sums[K] + R1[K]);
-      }
-      const std::uint32_t Down = std::uint32_t(Y1 - Y0 - 1);
-      TIEPixel* Out = Line + First;
-      for (int I = 0; I < Shown; ++I) {
-        const TColumn& C = FColumns[std::size_t(I)];
-        std::uint64_t A, B;
-        std::memcpy(&A, Sums + 4 * std::size_t(C.First), sizeof A);
-        std::memcpy(&B, Sums + 4 * std::size_t(C.Second), sizeof B);
-        const std::uint32_t Shift = C.Shift + Down;
-        // Half the divisor in every lane rounds half up; each lane's sum stays below 2^10.
-        const std::uint64_t Half = ((1ull << Shift) >> 1) * 0x0001000100010001ull;
-        const std::uint64_t S = (A + B + Half) >> Shift & 0x00FF00FF00FF00FFull;
-        Out[I] = 0xFF000000u | TIEPixel(S & 0xFF) | TIEPixel(S >> 8 & 0xFF00) | TIEPixel(S >> 16 & 0xFF0000);
-      }
+      Fill(Line + First + Shown, Scr.Width() - First - Shown, Background);
+      continue;
     }
-    std::fill_n(Line + First + Shown, Scr.Width() - First - Shown, Background);
+    const bool Two = Y1 - Y0 == 2;
+    if (Level == 0 && (Y1 <= Stroked.Top || Y0 >= Stroked.Bottom)) {
+      SumTiles(Bitmap, Y0, Two, TX0, TX1, Y1, FSums.data());
+    } else {
+      const auto* R0 = reinterpret_cast<const std::uint8_t*>(TexelRow(Bitmap, Stroke, Pyramid, Level, Y0, TX0, TX1, 0));
+      const auto* R1 =
+          Two ? reinterpret_cast<const std::uint8_t*>(TexelRow(Bitmap, Stroke, Pyramid, Level, Y0 + 1, TX0, TX1, 1))
+              : nullptr;
+      SumRows(R0, R1, 4 * std::size_t(TX1 - TX0), FSums.data());
+    }
+    PickRow(FRuns.data(), FRuns.size(), FGather.data(), reinterpret_cast<const std::uint64_t*>(FSums.data()),
+            FGather.size(), Two, reinterpret_cast<std::uint64_t*>(FPicked.data()),
+            reinterpret_cast<std::uint8_t*>(Line + First));
+    Fill(Line + First + Shown, Scr.Width() - First - Shown, Background);
   }
 }
 
@@ -232,7 +332,7 @@ void TIEBoxFilter::RenderRowSlowly(const TIEBitmap& Bitmap, const TIEStroke* Str
   const int TX0 = FBegin.front(), TX1 = FEnd.back();
   FWideSums.assign(3 * Shown, 0);
   for (int Y = Y0; Y < Y1; ++Y) {
-    const TIEPixel* Row = TexelRow(Bitmap, Stroke, Pyramid, Level, Y, TX0, TX1);
+    const TIEPixel* Row = TexelRow(Bitmap, Stroke, Pyramid, Level, Y, TX0, TX1, 0);
     for (std::size_t I = 0; I < Shown; ++I)
       for (int X = FBegin[I]; X < FEnd[I]; ++X) {
         const TIEPixel P = Row[X - TX0];

@@ -76,26 +76,39 @@ class TIEBoxFilter {
   void Render(const TIEViewTransform& View, TIEPyramid& Pyramid, const TIEBitmap& Bitmap, const TIEStroke* Stroke,
               const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background);
 
- private:
-  struct TColumn {
-    std::uint32_t First;   // texel, counted from the first one shown
-    std::uint32_t Second;  // the next one, or a zero entry
-    std::uint32_t Shift;   // log2 of the texels covered across
+  // What the row loops read. The two texels each column adds up across: the same one twice where it covers one.
+  struct TPick {
+    std::uint32_t A, B;
   };
+  // Columns in a row that the row loop handles alike: two texels side by side each, the next
+  // column the next two; single texels in turn; anything else.
+  struct TRun {
+    enum TKind : std::uint8_t { Pairs, Singles, Other };
+    std::uint32_t Column, Count;
+    TKind Kind;
+  };
+  static constexpr std::size_t MinRun = 8;
+
+ private:
+  // Texel row Y from X0 to X1 as one run; level 0 is composed into row buffer Buffer.
   const TIEPixel* TexelRow(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid, int Level,
-                           int Y, int X0, int X1);
+                           int Y, int X0, int X1, int Buffer);
   // Any number of texels a pixel: only where rounding at a zoom next to a power of two makes
   // a pixel cover three.
   void RenderRowSlowly(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid, int Level, int Y0,
                        int Y1, TIEPixel* Line);
 
-  std::vector<int> FColumnAt;  // XScr2Bmp of each column of the rectangle and the one after it
+  // XScr2Bmp of the rectangle's columns up to the one after the last shown; YScr2Bmp of rows.
+  std::vector<int> FColumnAt;
+  std::vector<int> FRowAt;
   // The texels each shown column covers, [FBegin, FEnd).
   std::vector<int> FBegin;
   std::vector<int> FEnd;
-  std::vector<TColumn> FColumns;
-  // Four channels a texel, summed down the texel rows of one screen row.
+  std::vector<TPick> FGather;
+  std::vector<TRun> FRuns;
+  // For one screen row, four 16-bit channels a texel, summed down the row's texel rows.
   std::vector<std::uint16_t> FSums;
+  std::vector<std::uint16_t> FPicked;
   std::vector<std::uint32_t> FWideSums;
-  std::vector<TIEPixel> FRow;
+  std::vector<TIEPixel> FRows[2];
 };
