@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+#include "imageview/renderer.h"
 
 namespace {
 
@@ -102,10 +105,6 @@ BRISVANE_WIDEST void PickRow(const TIEBoxFilter::TRun* Runs, std::size_t RunCoun
     Divide<1>(In, 4 * Shown, Out);
 }
 
-BRISVANE_WIDEST void Fill(TIEPixel* Line, int Count, TIEPixel Pixel) {
-  if (Count > 0) std::fill_n(Line, Count, Pixel);
-}
-
 }  // namespace
 
 int TIEPyramid::LevelFor(double Zoom) {
@@ -113,6 +112,16 @@ int TIEPyramid::LevelFor(double Zoom) {
   // Doubling is exact, so the comparison is too.
   while (Level < MaxLevel && Zoom * double(2 << Level) <= 100) ++Level;
   return Level;
+}
+
+TRect TIEPyramid::Snap(const TRect& Bmp, int Texel) {
+  if (Bmp.IsEmpty() || Texel <= 1) return Bmp;
+  // Saturated: an edge at the end of int stays there.
+  const auto Down = [Texel](int V) { return int((long long)V & -(long long)Texel); };
+  const auto Up = [Texel](int V) {
+    return int(std::min<long long>(((long long)V + Texel - 1) & -(long long)Texel, std::numeric_limits<int>::max()));
+  };
+  return {Down(Bmp.Left), Down(Bmp.Top), Up(Bmp.Right), Up(Bmp.Bottom)};
 }
 
 void TIEPyramid::Reset(int Width, int Height) {
@@ -223,6 +232,8 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
     return reinterpret_cast<TIEPixel*>(reinterpret_cast<unsigned char*>(Rows) + J * Stride);
   };
   const int W = Bitmap.Width(), H = Bitmap.Height();
+  // A pyramid of another size knows nothing of this bitmap.
+  if (Pyramid.Width(0) != W || Pyramid.Height(0) != H) Pyramid.Reset(W, H);
   const int Level = std::min(TIEPyramid::LevelFor(View.Zoom()), TIEPyramid::MaxLevel);
   const int LevelW = Pyramid.Width(Level), LevelH = Pyramid.Height(Level);
 
@@ -299,14 +310,14 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
   for (int J = 0; J < Scr.Height(); ++J) {
     TIEPixel* Line = LineAt(J);
     if (J < Top || J >= Bottom || Shown <= 0) {
-      Fill(Line, Scr.Width(), Background);
+      FillPixels(Line, Scr.Width(), Background);
       continue;
     }
-    Fill(Line, First, Background);
+    FillPixels(Line, First, Background);
     const auto [Y0, Y1] = Covers(FRowAt[std::size_t(J)], FRowAt[std::size_t(J + 1)], LevelH);
     if (Slow || Y1 - Y0 > 2) {
       RenderRowSlowly(Bitmap, Stroke, Pyramid, Level, Y0, Y1, Line + First);
-      Fill(Line + First + Shown, Scr.Width() - First - Shown, Background);
+      FillPixels(Line + First + Shown, Scr.Width() - First - Shown, Background);
       continue;
     }
     const bool Two = Y1 - Y0 == 2;
@@ -322,7 +333,7 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
     PickRow(FRuns.data(), FRuns.size(), FGather.data(), reinterpret_cast<const std::uint64_t*>(FSums.data()),
             FGather.size(), Two, reinterpret_cast<std::uint64_t*>(FPicked.data()),
             reinterpret_cast<std::uint8_t*>(Line + First));
-    Fill(Line + First + Shown, Scr.Width() - First - Shown, Background);
+    FillPixels(Line + First + Shown, Scr.Width() - First - Shown, Background);
   }
 }
 

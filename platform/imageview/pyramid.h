@@ -34,6 +34,8 @@ class TIEPyramid {
   static constexpr long long EagerArea = Cell * Cell;
 
   static int LevelFor(double Zoom);
+  // Bmp grown outwards to whole texels Texel pixels wide (a power of two).
+  static TRect Snap(const TRect& Bmp, int Texel);
 
   // Fits the pyramid to a bitmap of that size and frees its levels.
   void Reset(int Width, int Height);

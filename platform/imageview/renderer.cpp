@@ -5,14 +5,13 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-// Background fills most of a zoomed-out view. Stores aligned to 32 bytes, in blocks of 32 pixels
+// Stores aligned to 32 bytes, in blocks of 32 pixels
 // the compiler unrolls, with AVX2 where the processor has it: as fast as the C library's fill; a
 // plain fill_n, with stores that split cache lines, takes twice as long.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void Fill(TIEPixel* Line, int Count, TIEPixel Pixel) {
+void FillPixels(TIEPixel* Line, int Count, TIEPixel Pixel) {
   constexpr int Block = 32;
   while (Count > 0 && reinterpret_cast<std::uintptr_t>(Line) % 32 != 0) {
     *Line++ = Pixel;
@@ -21,7 +20,6 @@ void Fill(TIEPixel* Line, int Count, TIEPixel Pixel) {
   for (; Count >= Block; Count -= Block, Line += Block) std::fill_n(std::assume_aligned<32>(Line), Block, Pixel);
   if (Count > 0) std::fill_n(Line, Count, Pixel);
 }
-}  // namespace
 
 void ComposeRow(const TIEBitmap& Bitmap, const TIEStroke& Stroke, int Y, int X0, int X1, TIEPixel* Out) {
   Bitmap.ReadRow(Y, X0, X1, Out);
@@ -89,7 +87,12 @@ void TIERenderer::PickRow(const TIEViewTransform& View, const TIEBitmap& Bitmap,
 }
 
 void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, const TIEStroke& Stroke,
-                         const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background) {
+                         TIEPyramid& Pyramid, const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride,
+                         TIEPixel Background) {
+  if (View.Zoom() < 100) {
+    FZoomedOut.Render(View, Pyramid, Bitmap, &Stroke, Scr, Rows, Stride, Background);
+    return;
+  }
   PlanColumns(View, Bitmap, Scr);
   // The band's tiles belong to this bitmap as it is now.
   FBand = -1;
@@ -106,7 +109,7 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
     const int Y = Below ? Bitmap.Height() : Unit ? Row0 + J : View.YScr2Bmp(Scr.Top + J);
     Below = Y >= Bitmap.Height();
     if (Y < 0 || Y >= Bitmap.Height() || FLast < FFirst) {
-      Fill(Line, Scr.Width(), Background);
+      FillPixels(Line, Scr.Width(), Background);
       continue;
     }
     // Zoomed in, device rows that show the same bitmap row are copies of the first of them.
@@ -114,7 +117,7 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
       std::memcpy(Line, Previous, std::size_t(Scr.Width()) * sizeof(TIEPixel));
       continue;
     }
-    Fill(Line, FFirst, Background);
+    FillPixels(Line, FFirst, Background);
     switch (FColumns) {
       case TColumns::Unit:
         ComposeRow(Bitmap, Stroke, Y, FColumn0 + FFirst, FColumn0 + FLast + 1, Line + FFirst);
@@ -134,7 +137,7 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
         }
         break;
     }
-    Fill(Line + FLast + 1, Scr.Width() - FLast - 1, Background);
+    FillPixels(Line + FLast + 1, Scr.Width() - FLast - 1, Background);
     Previous = Line;
     PreviousY = Y;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imageview/bitmap.h"
+#include "imageview/pyramid.h"
 #include "imageview/stroke.h"
 #include "imageview/viewtransform.h"
 
@@ -13,12 +14,16 @@
 // stroke laid over it.
 void ComposeRow(const TIEBitmap& Bitmap, const TIEStroke& Stroke, int Y, int X0, int X1, TIEPixel* Out);
 
+// Count pixels of one colour: the background, which fills most of a zoomed-out view.
+void FillPixels(TIEPixel* Line, int Count, TIEPixel Pixel);
+
 class TIERenderer {
  public:
   // Writes the view's device pixels Scr; row J of Scr goes to the Scr.Width() pixels at
-  // Rows + J * Stride bytes.
-  void Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, const TIEStroke& Stroke, const TRect& Scr,
-              TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background);
+  // Rows + J * Stride bytes. From 100 % up each device pixel shows the bitmap pixel under it;
+  // below, the mean of those it covers, from Pyramid (kept current by the caller).
+  void Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, const TIEStroke& Stroke, TIEPyramid& Pyramid,
+              const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background);
 
  private:
   // How device columns map to bitmap columns, decided once per rectangle.
@@ -36,6 +41,7 @@ class TIERenderer {
     int TileX, From, To;  // the device columns [From, To) that show tile column TileX
   };
 
+  TIEBoxFilter FZoomedOut;
   TColumns FColumns = TColumns::Unit;
   int FColumn0 = 0;            // the bitmap column device column 0 shows
   int FFirst = 0, FLast = -1;  // the device columns that show the bitmap

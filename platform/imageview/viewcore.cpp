@@ -29,9 +29,11 @@ void TIEViewCore::Damaged(const TRect& Bmp) {
   if (Image.Width() != FTransform.BitmapWidth() || Image.Height() != FTransform.BitmapHeight()) {
     FTransform.SetBitmapSize(Image.Width(), Image.Height());
     FPending.SetBounds(Image.Width(), Image.Height());
+    FPyramid.Reset(Image.Width(), Image.Height());
     DamageAll();
     return;
   }
+  FPyramid.Changed(Image, &FStroke, Bmp);
   FPending.Add(Bmp);
   Waiting();
 }
@@ -63,8 +65,10 @@ std::vector<TRect> TIEViewCore::TakeDamage() {
   }
   std::vector<TRect> Out;
   Out.reserve(Areas.size());
+  // Zoomed out, a changed pixel changes its whole texel, which shows where any of its pixels do.
+  const int Texel = FTransform.Zoom() < 100 ? 1 << TIEPyramid::LevelFor(FTransform.Zoom()) : 1;
   for (const TRect& Bmp : Areas) {
-    const TRect Scr = FTransform.BmpToScr(Bmp);
+    const TRect Scr = FTransform.BmpToScr(TIEPyramid::Snap(Bmp, Texel));
     if (!Scr.IsEmpty()) Out.push_back(Scr);
   }
   return Out;

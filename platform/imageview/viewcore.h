@@ -54,7 +54,7 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
 
   // Writes the view's device pixels Scr, as the renderer does.
   void Render(const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background) {
-    FRenderer.Render(FTransform, Bitmap(), FStroke, Scr, Rows, Stride, Background);
+    FRenderer.Render(FTransform, Bitmap(), FStroke, FPyramid, Scr, Rows, Stride, Background);
   }
 
  private:
@@ -66,6 +66,8 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
 
   TIEViewTransform FTransform;
   TIERenderer FRenderer;
+  // What the view shows, halved again and again: kept current from the damage below.
+  TIEPyramid FPyramid;
   int FLocks = 0;
   TIEDamage FPending;
   bool FPendingAll = false;

@@ -52,6 +52,15 @@ RingPaint Ring(const QImage& Shot, QPoint Centre, double Radius) {
   return Paint;
 }
 
+// Pixels of Area that show anything but the plain image.
+std::vector<QPoint> MarkedPixels(const QImage& Shot, const QRect& Area) {
+  std::vector<QPoint> Out;
+  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+    for (int X = Area.left(); X <= Area.right(); ++X)
+      if (Shot.pixel(X, Y) != ImageBlue) Out.push_back({X, Y});
+  return Out;
+}
+
 bool AllOctants(const RingPaint& Paint) {
   return std::all_of(Paint.PerOctant.begin(), Paint.PerOctant.end(), [](int N) { return N >= MinPerOctant; });
 }
@@ -164,13 +173,16 @@ TEST_F(Drawing, CircleStampsOnlyWhatTheViewShows) {
     for (int X = ViewArea.left(); X <= ViewArea.right(); ++X)
       if (Whole->pixel(X, Y) != Around) Image |= QRect(X, Y, 1, 1);
   ASSERT_FALSE(Image.isEmpty());
-  EXPECT_EQ(CountOtherThan(*Whole, Image, {ImageBlue, BrushWhite}), 0) << "the image is not one rectangle";
+  int Beside = 0;
+  for (int Y = Image.top(); Y <= Image.bottom(); ++Y)
+    for (int X = Image.left(); X <= Image.right(); ++X) Beside += Whole->pixel(X, Y) == Around;
+  EXPECT_EQ(Beside, 0) << "the image is not one rectangle";
   EXPECT_NEAR(double(Image.width()) / Image.height(), 1920.0 / 1080.0, 0.02);
 
   // Back to image pixels; a stamp on the view's last column still paints one beyond it, and one
-  // screen pixel now spans about two image pixels.
+  // screen pixel now spans about two image pixels, showing their mean.
   std::vector<QPoint> OnImage, OffView;
-  for (const QPoint& P : WhitePixels(*Whole, Image)) {
+  for (const QPoint& P : MarkedPixels(*Whole, Image)) {
     const QPoint Bmp((P.x() - Image.left()) * 1920 / Image.width(), (P.y() - Image.top()) * 1080 / Image.height());
     OnImage.push_back(Bmp);
     if (Bmp.x() >= ViewArea.width() + 4 || Bmp.y() >= ViewArea.height() + 4) OffView.push_back(Bmp);

@@ -115,9 +115,15 @@ TEST_F(ImageViewTest, ClickLandsOnTheBitmapPixelUnderItAtAnyZoom) {
     Wheel(Notches > 0 ? 120 : -120, std::abs(Notches));
     const TPoint Device(400, 250);
     const TPoint Expected(Iv->XScr2Bmp(Device.X, false), Iv->YScr2Bmp(Device.Y, false));
+    const QColor Before = Iv->grab().toImage().pixelColor(Device.X, Device.Y);
     Click(Device);
     EXPECT_EQ(Iv->GetLayer(0)->Bitmap->Pixel(Expected.X, Expected.Y), TColor(0xFFFFFF));
-    EXPECT_EQ(Iv->grab().toImage().pixelColor(Device.X, Device.Y), QColor(255, 255, 255));
+    // Zoomed out the pixel under the click shows the mean of those it covers.
+    const QColor After = Iv->grab().toImage().pixelColor(Device.X, Device.Y);
+    if (Iv->Zoom() >= 100)
+      EXPECT_EQ(After, QColor(255, 255, 255));
+    else
+      EXPECT_GT(After.red(), Before.red());
   }
 }
 

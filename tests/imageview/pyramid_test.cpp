@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "imageview/boxreference.h"
+
 namespace {
 
 constexpr TIEPixel Background = 0xFF102030;
@@ -26,81 +28,6 @@ TIEViewTransform MakeView(int ViewW, int ViewH, int BmpW, int BmpH, double Via, 
   T.SetZoom(Zoom);
   return T;
 }
-
-int Channel(TIEPixel P, int C) { return int(P >> (8 * C) & 0xFF); }
-
-// The image as the view shows it at 100 %, and means of its pixels, computed the plain way.
-class TReference {
- public:
-  TReference(const TIEBitmap& Bitmap, const TIEStroke* Stroke) : FW(Bitmap.Width()), FH(Bitmap.Height()) {
-    FLevels.emplace_back(std::size_t(FW) * std::size_t(FH));
-    for (int Y = 0; Y < FH; ++Y)
-      for (int X = 0; X < FW; ++X) {
-        TIEPixel P = Bitmap.PixelAt(X, Y);
-        if (Stroke) Stroke->OverlayRow(Y, X, X + 1, &P);
-        FLevels[0][std::size_t(Y) * std::size_t(FW) + std::size_t(X)] = P;
-      }
-    // Each texel: the rounded mean of the texels below it that exist.
-    for (int L = 1; L <= TIEPyramid::MaxLevel; ++L) {
-      std::vector<TIEPixel> Level(std::size_t(Width(L)) * std::size_t(Height(L)));
-      for (int Y = 0; Y < Height(L); ++Y)
-        for (int X = 0; X < Width(L); ++X)
-          Level[std::size_t(Y) * std::size_t(Width(L)) + std::size_t(X)] =
-              Mean(L - 1, 2 * X, std::min(2 * X + 2, Width(L - 1)), 2 * Y, std::min(2 * Y + 2, Height(L - 1)));
-      FLevels.push_back(std::move(Level));
-    }
-  }
-
-  int Width(int L) const { return int(std::ceil(FW / std::pow(2.0, L))); }
-  int Height(int L) const { return int(std::ceil(FH / std::pow(2.0, L))); }
-  TIEPixel Texel(int L, int X, int Y) const {
-    return FLevels[std::size_t(L)][std::size_t(Y) * std::size_t(Width(L)) + std::size_t(X)];
-  }
-
-  // The rounded mean of texels [X0, X1) x [Y0, Y1) of level L, per channel.
-  TIEPixel Mean(int L, int X0, int X1, int Y0, int Y1) const {
-    TIEPixel Out = 0xFF000000;
-    const int N = (X1 - X0) * (Y1 - Y0);
-    for (int C = 0; C < 3; ++C) {
-      int Sum = 0;
-      for (int Y = Y0; Y < Y1; ++Y)
-        for (int X = X0; X < X1; ++X) Sum += Channel(Texel(L, X, Y), C);
-      Out |= TIEPixel((Sum + N / 2) / N) << (8 * C);
-    }
-    return Out;
-  }
-
-  // The texels [X0, X1) x [Y0, Y1) of the level a screen pixel covers.
-  struct TCover {
-    int Level, X0, X1, Y0, Y1;
-  };
-  // Nothing when the view shows no image there.
-  static bool CoverOf(const TIEViewTransform& T, int X, int Y, TCover& Out) {
-    const int BX = T.XScr2Bmp(X), BY = T.YScr2Bmp(Y);
-    if (BX < 0 || BX >= T.BitmapWidth() || BY < 0 || BY >= T.BitmapHeight()) return false;
-    int L = 0;
-    while (L < TIEPyramid::MaxLevel && std::pow(2.0, L + 1) <= 100 / T.Zoom()) ++L;
-    const auto Span = [L](int From, int Next, int Size) {
-      const int Begin = int(std::floor(From / std::pow(2.0, L)));
-      const int End = std::min(int(std::floor(Next / std::pow(2.0, L))), int(std::ceil(Size / std::pow(2.0, L))));
-      return std::pair{Begin, std::max(Begin + 1, End)};
-    };
-    const auto [X0, X1] = Span(BX, T.XScr2Bmp(X + 1), T.BitmapWidth());
-    const auto [Y0, Y1] = Span(BY, T.YScr2Bmp(Y + 1), T.BitmapHeight());
-    Out = {L, X0, X1, Y0, Y1};
-    return true;
-  }
-
-  TIEPixel Screen(const TIEViewTransform& T, int X, int Y) const {
-    TCover C;
-    if (!CoverOf(T, X, Y, C)) return Background;
-    return Mean(C.Level, C.X0, C.X1, C.Y0, C.Y1);
-  }
-
- private:
-  int FW, FH;
-  std::vector<std::vector<TIEPixel>> FLevels;
-};
 
 // A bitmap with its pyramid kept current the way the view keeps it: told of every change.
 struct TScene : TIEDamageSink {
@@ -180,7 +107,7 @@ TEST(ZoomedOutView, EachPixelIsTheMeanOfTheTexelsItCovers) {
     Scene.Randomize(Random);
     // An open stroke shows too.
     for (int I = 0; I < 40; ++I) Scene.Plot(int(Random() % unsigned(C.BmpW)), int(Random() % unsigned(C.BmpH)), White);
-    const TReference Reference(Scene.Bitmap, &Scene.Stroke);
+    const TBoxReference Reference(Scene.Bitmap, &Scene.Stroke);
     for (double Zoom : C.Zooms) {
       SCOPED_TRACE(std::to_string(C.BmpW) + "x" + std::to_string(C.BmpH) + " image, " + std::to_string(C.ViewW) + "x" +
                    std::to_string(C.ViewH) + " view, zoom " + std::to_string(C.Via) + " -> " + std::to_string(Zoom));
@@ -188,7 +115,7 @@ TEST(ZoomedOutView, EachPixelIsTheMeanOfTheTexelsItCovers) {
       const std::vector<TIEPixel> Shown = Scene.Render(T);
       for (int Y = 0; Y < C.ViewH; ++Y)
         for (int X = 0; X < C.ViewW; ++X)
-          ASSERT_EQ(Hex(Shown[std::size_t(Y * C.ViewW + X)]), Hex(Reference.Screen(T, X, Y))) << X << "," << Y;
+          ASSERT_EQ(Hex(Shown[std::size_t(Y * C.ViewW + X)]), Hex(Reference.Screen(T, X, Y, Background))) << X << "," << Y;
       // A repaint of part of the view paints that part alike.
       const TRect Part(C.ViewW / 3, 1, C.ViewW - 2, C.ViewH * 2 / 3);
       const std::vector<TIEPixel> Partly = Scene.Render(T, Part);
@@ -215,8 +142,8 @@ TEST(ZoomedOutView, TexelsCoverTheImageOnceAndAverageIt) {
     std::vector<int> Covered(std::size_t(W) * H, 0);
     for (int Y = 0; Y < T.ViewHeight(); ++Y)
       for (int X = 0; X < T.ViewWidth(); ++X) {
-        TReference::TCover C;
-        if (!TReference::CoverOf(T, X, Y, C)) continue;
+        TBoxReference::TCover C;
+        if (!TBoxReference::CoverOf(T, X, Y, C)) continue;
         const int S = 1 << C.Level;
         double Sum[3] = {};
         for (int BY = C.Y0 * S; BY < C.Y1 * S; ++BY)
@@ -254,8 +181,8 @@ TEST(ZoomedOutView, PlainColoursStayExactAndEverySinglePixelShows) {
       std::vector<int> Cover(std::size_t(C.W) * std::size_t(C.H), -1);
       for (int SY = 0; SY < T.ViewHeight(); ++SY)
         for (int SX = 0; SX < T.ViewWidth(); ++SX) {
-          TReference::TCover Texels;
-          if (!TReference::CoverOf(T, SX, SY, Texels)) continue;
+          TBoxReference::TCover Texels;
+          if (!TBoxReference::CoverOf(T, SX, SY, Texels)) continue;
           const int S = 1 << Texels.Level;
           for (int Y = Texels.Y0 * S; Y < std::min(C.H, Texels.Y1 * S); ++Y)
             for (int X = Texels.X0 * S; X < std::min(C.W, Texels.X1 * S); ++X)

@@ -1,10 +1,14 @@
-// The renderer against the plainest possible one: every device pixel looked up on its own.
+// The renderer against the plainest possible one: every device pixel looked up on its own, or
+// zoomed out, averaged from its definition.
 #include "imageview/renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "imageview/boxreference.h"
 
 namespace {
 
@@ -53,6 +57,7 @@ class RendererTest : public testing::Test {
   }
 
   TIEPixel Reference(const TIEViewTransform& T, int X, int Y) const {
+    if (T.Zoom() < 100) return Zoomed->Screen(T, X, Y, Background);
     const int BX = T.XScr2Bmp(X), BY = T.YScr2Bmp(Y);
     if (!Bitmap.Bounds().Contains(BX, BY)) return Background;
     TIEPixel P = Bitmap.PixelAt(BX, BY);
@@ -66,7 +71,11 @@ class RendererTest : public testing::Test {
     constexpr int Margin = 3;
     const int Stride = C.Scr.Width() + 2 * Margin;
     std::vector<TIEPixel> Buffer(std::size_t(Stride) * std::size_t(C.Scr.Height() + 2 * Margin), Guard);
-    Renderer.Render(T, Bitmap, Stroke, C.Scr, Buffer.data() + Margin * Stride + Margin,
+    // A pyramid from nothing: keeping one current is the pyramid's own tests' business.
+    TIEPyramid Pyramid;
+    Pyramid.Reset(BmpW, BmpH);
+    if (T.Zoom() < 100) Zoomed.emplace(Bitmap, &Stroke);
+    Renderer.Render(T, Bitmap, Stroke, Pyramid, C.Scr, Buffer.data() + Margin * Stride + Margin,
                     std::ptrdiff_t(Stride) * std::ptrdiff_t(sizeof(TIEPixel)), Background);
     int Wrong = 0;
     for (int J = -Margin; J < C.Scr.Height() + Margin; ++J)
@@ -83,6 +92,7 @@ class RendererTest : public testing::Test {
 
   TIEBitmap Bitmap;
   TIEStroke Stroke;
+  std::optional<TBoxReference> Zoomed;
 };
 
 // One renderer for every case, so scratch left from one rectangle must not leak into the next.
