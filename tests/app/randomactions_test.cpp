@@ -993,15 +993,17 @@ class TModelRun {
       }
       const auto* Line = reinterpret_cast<const QRgb*>(Shown.constScanLine(Y));
       const std::size_t Bytes = std::size_t(Width) * sizeof(TIEPixel);
-      if (std::memcmp(Line, Nearest.data(), Bytes) == 0) continue;
+      // Zoomed out, only the mean: the view filters below 100 %.
+      const std::vector<TIEPixel>* Want = &Nearest;
       if (View.Zoom() < 100) {
         Screen.Box(double(View.Zoom()), Columns, BY, Rows[std::size_t(Y) + 1], Around, Mean.data());
-        if (std::memcmp(Line, Mean.data(), Bytes) == 0) continue;
+        Want = &Mean;
       }
+      if (std::memcmp(Line, Want->data(), Bytes) == 0) continue;
       for (int X = 0; X < Width; ++X)
-        if (Line[X] != Nearest[std::size_t(X)] && (View.Zoom() >= 100 || Line[X] != Mean[std::size_t(X)]))
+        if (Line[X] != (*Want)[std::size_t(X)])
           RC_FAIL("the window shows a stale pixel at " + Text({X, Y}) + ", bitmap " +
-                  Text({Columns[std::size_t(X)], BY}));
+                  Text({Columns[std::size_t(X)], BY}) + (View.Zoom() < 100 ? ", zoomed out" : ""));
     }
   }
 
