@@ -20,6 +20,10 @@ constexpr double FillValue = 5847301.0;  // the colour FormCreate fills it with
 constexpr int BrushSize = 3;
 constexpr std::size_t ImageBytes = std::size_t(ImageWidth) * ImageHeight * 4;
 
+// A frame rate at which the view shows every move at once, as it does for moves that come slower
+// than the display's frames: the drag rows time each move with its own repaint.
+constexpr double EveryEvent = 1e9;
+
 // Starts the toolkit as the program does, offscreen, on a screen large enough for the window.
 void StartToolkit(const char* ConfigFile);
 

@@ -88,6 +88,6 @@ TRect TIEBrushToolInteraction::EndPainting() {
   FStrokeId = 0;
   TIEStroke& Stroke = FSurface.Stroke();
   const TRect Written = Stroke.Bounds();
-  Stroke.MergeInto(FSurface.Bitmap());
+  FSurface.MergeStroke();
   return Written;
 }

@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -34,6 +36,9 @@ TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
   FCore.OnDamage = [this] {
     if (FInEvent == 0) ShowDamage();
   };
+  FFrame.setSingleShot(true);
+  FFrame.setTimerType(Qt::PreciseTimer);
+  connect(&FFrame, &QTimer::timeout, this, &TImageEnView::HandOver);
   FitViewSize();
 }
 
@@ -68,23 +73,51 @@ void TImageEnView::changeEvent(QEvent* Event) {
 
 bool TImageEnView::event(QEvent* Event) {
   // The program's handlers run inside the view's events (the press raises OnUserInteraction):
-  // whatever the event changed goes to Qt once, when it is done.
+  // whatever the event changed goes to Qt once, when it is done, or, for the input that comes
+  // faster than the screen shows it, with the next frame.
   ++FInEvent;
   const bool Handled = TControl::event(Event);
   --FInEvent;
-  if (FInEvent == 0 && Event->type() != QEvent::Paint) ShowDamage();
+  const QEvent::Type Type = Event->type();
+  if (FInEvent == 0 && Type != QEvent::Paint) ShowDamage(Type == QEvent::MouseMove || Type == QEvent::Wheel);
   return Handled;
 }
 
-void TImageEnView::ShowDamage() {
+qint64 TImageEnView::FrameNanoseconds() const {
+  double Rate = MaxFrameRate;
+  if (!(Rate > 0)) Rate = screen() ? screen()->refreshRate() : 0;
+  if (!(Rate >= 1)) Rate = 60;
+  return qint64(1e9 / Rate);
+}
+
+void TImageEnView::ShowDamage(bool Paced) {
   const qreal Ratio = devicePixelRatioF();
   for (const TRect& Scr : FCore.TakeDamage()) {
     const int L = int(std::floor(Scr.Left / Ratio));
     const int T = int(std::floor(Scr.Top / Ratio));
     const int R = int(std::ceil(Scr.Right / Ratio));
     const int B = int(std::ceil(Scr.Bottom / Ratio));
-    update(QRect(L, T, R - L, B - T));
+    FWaiting += QRect(L, T, R - L, B - T);
   }
+  if (FWaiting.isEmpty()) return;
+  if (Paced && FLastHandOver.isValid()) {
+    // Qt's repaint manager paints at the next pass of the event loop, however soon: the view
+    // keeps to the frame itself. A move after a pause is shown at once.
+    const qint64 Left = FrameNanoseconds() - FLastHandOver.nsecsElapsed();
+    if (Left > 0) {
+      if (!FFrame.isActive()) FFrame.start(std::chrono::milliseconds((Left + 999999) / 1000000));
+      return;
+    }
+  }
+  HandOver();
+}
+
+void TImageEnView::HandOver() {
+  FFrame.stop();
+  if (FWaiting.isEmpty()) return;
+  update(FWaiting);
+  FWaiting = QRegion();
+  FLastHandOver.start();
 }
 
 void TImageEnView::paintEvent(QPaintEvent* Event) {

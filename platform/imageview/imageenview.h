@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QRegion>
+#include <QTimer>
 #include <optional>
 
 #include "imageview/viewcore.h"
@@ -76,6 +79,13 @@ class TImageEnView : public TControl {
   bool PlayLoop = true;
   void setPlayLoop(bool Value) { PlayLoop = Value; }
 
+  // While moves and wheel turns keep arriving, what they change goes to the screen at most this
+  // many times a second; 0 follows the refresh rate of the view's screen. A press, a release and
+  // a key are shown at once, with whatever was waiting.
+  double MaxFrameRate = 0;
+  // Changes are waiting for the next frame.
+  bool FramePending() const { return !FWaiting.isEmpty(); }
+
   // Rectangles painted so far, by how they reached the device: written straight into the
   // window's backing store, or drawn through an image of their own (grab(), other formats).
   // The real-window tests and the benchmarks check that users get the first.
@@ -101,8 +111,11 @@ class TImageEnView : public TControl {
   void changeEvent(QEvent* Event) override;
 
  private:
-  // Takes the core's damage and asks Qt to repaint it.
-  void ShowDamage();
+  // Takes the core's damage and asks Qt to repaint it, now or, paced, at the next frame when
+  // the last went less than a frame ago.
+  void ShowDamage(bool Paced = false);
+  void HandOver();
+  qint64 FrameNanoseconds() const;
   TPoint BitmapPointOf(const QMouseEvent* Event) const;
   void FitViewSize();
   void UndoOrRedo(bool Redo);
@@ -119,4 +132,8 @@ class TImageEnView : public TControl {
   std::optional<TPoint> FPending;
   long long FWheelDelta = 0;
   TPaintCounts FPaintCounts;
+  // Logical rectangles waiting for the frame timer; since when damage last went to Qt.
+  QRegion FWaiting;
+  QTimer FFrame;
+  QElapsedTimer FLastHandOver;
 };

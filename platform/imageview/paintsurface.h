@@ -11,6 +11,8 @@ class TIEPaintSurface {
   virtual TIEBitmap& Bitmap() = 0;
   // The open stroke, shown over the bitmap until it is merged.
   virtual TIEStroke& Stroke() = 0;
+  // Writes the open stroke into the bitmap and clears it.
+  virtual void MergeStroke() = 0;
   // Told as a stroke begins, before its first dab, while the bitmap is still as it was.
   virtual void StrokeBegins() = 0;
   // Where the stroke's changes are reported; the bitmap reports its own.

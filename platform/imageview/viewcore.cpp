@@ -23,7 +23,16 @@ void TIEViewCore::StrokeBegins() {
   if (Proc.AutoUndo && LayerOptions.Contains(loAutoUndoChangesByUser)) Proc.SaveUndo(ieuImage, true);
 }
 
+void TIEViewCore::MergeStroke() {
+  // The view shows the open stroke over the bitmap: merged, the same pixels show, so the
+  // bitmap's report of what the merge wrote needs no repaint.
+  FMerging = true;
+  FStroke.MergeInto(*FLayer.Bitmap);
+  FMerging = false;
+}
+
 void TIEViewCore::Damaged(const TRect& Bmp) {
+  if (FMerging) return;
   const TIEBitmap& Image = *FLayer.Bitmap;
   // A new size moves everything: the transform and the damage grid follow it.
   if (Image.Width() != FTransform.BitmapWidth() || Image.Height() != FTransform.BitmapHeight()) {

@@ -59,6 +59,7 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
 
  private:
   TIEStroke& Stroke() override { return FStroke; }
+  void MergeStroke() override;
   void StrokeBegins() override;
   TIEDamageSink& Damage() override { return *this; }
   void Damaged(const TRect& Bmp) override;
@@ -72,4 +73,5 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
   TIEDamage FPending;
   bool FPendingAll = false;
   bool FTold = false;  // OnDamage was called for what waits now
+  bool FMerging = false;
 };

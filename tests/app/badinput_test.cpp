@@ -43,7 +43,7 @@ class BadInputTest : public FormFixture {
     const TIEPixel Around = PixelOf(Iv->Background());
 
     const QImage Painted = Form->grab(QRect(0, 0, VW, VH)).toImage().convertToFormat(QImage::Format_RGB32);
-    QCoreApplication::processEvents();
+    AwaitFrame();
     const QImage Stored = Form->screen()->grabWindow(Form->winId(), 0, 0, VW, VH).toImage();
     std::vector<TIEPixel> Nearest(static_cast<std::size_t>(VW)), Mean(static_cast<std::size_t>(VW));
     for (const auto& [Shown, What] : {std::pair(&Painted, "painted anew"), std::pair(&Stored, "in the window")}) {

@@ -514,6 +514,9 @@ class TModelRun {
     RC_ASSERT(H == 1080);
     Image.assign(std::size_t(W) * H, PixelOf(StartBlue));
     Row.resize(std::size_t(W));
+    // Frames a millisecond apart: moves and wheel turns still wait for the next one, and a read
+    // of the window waits little.
+    Iv->MaxFrameRate = 1000;
     ExpectWholeImage("start-up");
     ViewChanged("start-up");
   }
@@ -965,6 +968,12 @@ class TModelRun {
   // or the background beside the image (see screenmodel.h).
   void ExpectScreenShowsImage() {
     if (View.ViewW() <= 0 || View.ViewH() <= 0) return;
+    // Moves and wheel turns are shown with the next frame: the window is read once it is.
+    QElapsedTimer Waited;
+    Waited.start();
+    while (Iv->FramePending() && Waited.elapsed() < 5000) QTest::qWait(1);
+    if (Iv->FramePending()) RC_FAIL("a frame never came");
+    QCoreApplication::processEvents();
     // The store itself, in device pixels at any scale: a grab of the window comes back in logical ones.
     QBackingStore* Store = Form->backingStore();
     QPaintDevice* Device = Store ? Store->paintDevice() : nullptr;

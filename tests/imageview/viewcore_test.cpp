@@ -72,9 +72,10 @@ TEST_F(ViewCoreTest, UnlockedEachChangeIsHandedOutAsItIs) {
   const TRect Added = View.BrushTool.AddToPainting(20, 10);
   EXPECT_EQ(Added, TRect(9, 8, 23, 13));
   EXPECT_EQ(View.TakeDamage(), std::vector<TRect>{T.BmpToScr(Added)});
+  // The merge writes the stroke's bounds, which the view showed over the bitmap already.
   const TRect Merged = View.BrushTool.EndPainting();
-  EXPECT_EQ(View.TakeDamage(), std::vector<TRect>{T.BmpToScr(Merged)});
   EXPECT_EQ(T.BmpToScr(Merged), TRect(7, 7, 24, 14));
+  EXPECT_TRUE(View.TakeDamage().empty());
   // A stroke dropped with nothing painted reports nothing.
   View.BrushTool.CancelPainting();
   EXPECT_TRUE(View.TakeDamage().empty());

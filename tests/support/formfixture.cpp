@@ -1,5 +1,6 @@
 #include "support/formfixture.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +56,14 @@ void FormFixture::Drag(const std::vector<TPoint>& Path) {
 
 void FormFixture::Wheel(int AngleDelta, int Times) {
   for (int I = 0; I < Times; ++I) Send::Wheel(Iv, AngleDelta);
+}
+
+void FormFixture::AwaitFrame() {
+  QElapsedTimer Clock;
+  Clock.start();
+  while (Iv->FramePending() && Clock.elapsed() < 5000) QTest::qWait(1);
+  ASSERT_FALSE(Iv->FramePending()) << "a frame never came";
+  QCoreApplication::processEvents();
 }
 
 void FormFixture::Keys(int Key, Qt::KeyboardModifiers Modifiers) { Send::Key(Iv, Key, Modifiers); }

@@ -29,6 +29,9 @@ class FormFixture : public ::testing::Test {
   void Drag(const std::vector<TPoint>& Path);
   void Wheel(int AngleDelta, int Times = 1);
   void Keys(int Key, Qt::KeyboardModifiers Keys);
+  // Runs the event loop until no change waits for the view's next frame (moves and wheel turns
+  // wait for one), and paints what that frame handed over.
+  void AwaitFrame();
 
   // Every pixel of the layer bitmap, for exact before/after comparisons.
   std::vector<TColor> Pixels() const;
