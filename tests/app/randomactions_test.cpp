@@ -1112,7 +1112,9 @@ TEST_F(RandomActionsTest, EveryActionKeepsTheModelsPromises) {
     qputenv("RC_PARAMS", QByteArray("seed=20261221 max_size=400 max_success=") + QByteArray::number(Runs));
   }
   TMemoryBound Memory;
-  Memory.WarmUpActions = std::min(2000LL, Target / 10);
+  // A tenth of the run, at most 2000 actions; runs average about 100 actions (RC_PARAMS may set their number).
+  const long long Planned = 100LL * rc::detail::configuration().testParams.maxSuccess;
+  Memory.WarmUpActions = std::min(2000LL, Planned / 10);
   Memory.Seed = rc::detail::configuration().testParams.seed;
   // The sanitizers' allocator holds freed memory back on purpose; they check for leaks instead.
 #if defined(__SANITIZE_ADDRESS__)
