@@ -34,6 +34,7 @@ benchmark::internal::Benchmark* Row(benchmark::internal::Benchmark* B);
 
 void RegisterClickBenchmarks();
 void RegisterDragBenchmarks();
+void RegisterQueuedBenchmarks();
 void RegisterRenderBenchmarks();
 void RegisterProcessBenchmarks();
 

@@ -239,6 +239,7 @@ int RunChild(const std::vector<std::string>& Arguments, std::string& Output) {
 void Register() {
   RegisterClickBenchmarks();
   RegisterDragBenchmarks();
+  RegisterQueuedBenchmarks();
   RegisterRenderBenchmarks();
   RegisterProcessBenchmarks();
 }

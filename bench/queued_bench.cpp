@@ -1,0 +1,94 @@
+// A drag whose moves queued up while the program was busy: 1, 10 or 100 move events waiting at
+// once, every one delivered and painted through, then the one repaint the loop makes after them.
+// The cost per move must not grow with the queue.
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include "figures.h"
+#include "rig.h"
+
+namespace bench {
+namespace {
+
+// Moves of 10 pixels (8 across, 6 up or down) along the view; a stroke is 120 of them.
+constexpr int MovesPerStroke = 120;
+
+TPoint PathPoint(int K) {
+  const int Phase = K % 40;
+  return {30 + 8 * K, 100 + 6 * (Phase < 20 ? Phase : 40 - Phase)};
+}
+
+class TQueuedDrag {
+ public:
+  TQueuedDrag(QWidget* To, int Queued) : FTo(To), FQueued(Queued), FPaints(new TPaintCounter(To)) { Restart(); }
+  ~TQueuedDrag() {
+    Release(FTo, PathPoint(FK));
+    PaintPending();
+  }
+  // Seconds per move.
+  double operator()() {
+    if (FK + FQueued > MovesPerStroke) {
+      Release(FTo, PathPoint(FK));
+      PaintPending();
+      Restart();
+    }
+    // Posted, as the window system's events wait in Qt's queue; none is merged into another.
+    const int Before = FPaints->Count();
+    const double Seconds = Timed([&] {
+      for (int I = 0; I < FQueued; ++I) {
+        const TPoint At = PathPoint(++FK);
+        const QPointF Local(At.X, At.Y);
+        QCoreApplication::postEvent(FTo, new QMouseEvent(QEvent::MouseMove, Local, Local, FTo->mapToGlobal(Local),
+                                                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+      }
+      // The repaint they asked for was posted while they were sent: the loop's next turn sends it.
+      PaintPending();
+      PaintPending();
+    });
+    FQueuePaints += FPaints->Count() - Before;
+    ++FQueues;
+    return Seconds / FQueued;
+  }
+  // Paint events per queue of moves.
+  double PaintsPerQueue() const { return FQueues ? double(FQueuePaints) / FQueues : 0; }
+
+ private:
+  void Restart() {
+    FK = 0;
+    Press(FTo, PathPoint(0));
+    PaintPending();
+  }
+  QWidget* FTo;
+  int FQueued;
+  TPaintCounter* FPaints;  // goes with the widget
+  int FK = 0;
+  long long FQueuePaints = 0, FQueues = 0;
+};
+
+void QueuedFigure(benchmark::State& State, int Queued) {
+  TProgram Program;
+  Program.Mark();
+  TPeer Peer(ProgramViewSize(), 100);
+  double PerQueue = 0;
+  {
+    TQueuedDrag Ours(Program.View(), Queued), OnPeer(&Peer, Queued);
+    RunPaired(State, std::ref(Ours), std::ref(OnPeer));
+    PerQueue = Ours.PaintsPerQueue();
+  }
+  Program.CheckPainted(State);
+  // One repaint for the queue: one per move would be a row of another figure.
+  if (PerQueue != 1) State.SkipWithError(("the view painted " + std::to_string(PerQueue) + " times a queue").c_str());
+}
+
+}  // namespace
+
+void RegisterQueuedBenchmarks() {
+  using benchmark::RegisterBenchmark;
+  for (const int Queued : {1, 10, 100}) {
+    const std::string Key = "F3d" + std::to_string(Queued);
+    Figure(Key, "3 drag, " + std::to_string(Queued) + " moves queued at once, per move, 100 %");
+    Row(RegisterBenchmark((Key + "/paired").c_str(), QueuedFigure, Queued));
+  }
+}
+
+}  // namespace bench
