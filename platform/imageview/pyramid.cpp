@@ -4,105 +4,42 @@
 #include <cstring>
 #include <limits>
 
+#include "imageview/boxkernels.h"
 #include "imageview/renderer.h"
 
 namespace {
-
-// The rounded-half-up mean of four pixels, per channel, two channels to a word: no lane can
-// reach the next (4 x 255 + 2 < 2^16).
-inline TIEPixel Mean4(TIEPixel A, TIEPixel B, TIEPixel C, TIEPixel D) {
-  const std::uint32_t RB = (A & 0xFF00FFu) + (B & 0xFF00FFu) + (C & 0xFF00FFu) + (D & 0xFF00FFu) + 0x020002u;
-  const std::uint32_t G = (A & 0xFF00u) + (B & 0xFF00u) + (C & 0xFF00u) + (D & 0xFF00u) + 0x0200u;
-  return 0xFF000000u | (RB >> 2 & 0xFF00FFu) | (G >> 2 & 0xFF00u);
-}
 
 // Count texels of the level above from the rows R0 and R1 of the one below, which hold Children
 // texels from the first child on. A missing right child counts as its left neighbour, a missing
 // lower row as the upper (R1 == R0): the mean of two equal pairs is the mean of one.
 void HalveRows(const TIEPixel* R0, const TIEPixel* R1, int Children, TIEPixel* Out, int Count) {
   const int Whole = std::min(Count, Children / 2);
-  for (int I = 0; I < Whole; ++I) Out[I] = Mean4(R0[2 * I], R0[2 * I + 1], R1[2 * I], R1[2 * I + 1]);
-  for (int I = Whole; I < Count; ++I) Out[I] = Mean4(R0[2 * I], R0[2 * I], R1[2 * I], R1[2 * I]);
+  for (int I = 0; I < Whole; ++I) Out[I] = MeanOf4(R0[2 * I], R0[2 * I + 1], R1[2 * I], R1[2 * I + 1]);
+  for (int I = Whole; I < Count; ++I) Out[I] = MeanOf4(R0[2 * I], R0[2 * I], R1[2 * I], R1[2 * I]);
 }
 
-// The loops below run on the widest vector registers the processor has: a zoomed-out repaint
-// reads every pixel it shows.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define BRISVANE_WIDEST __attribute__((target_clones("avx2", "default")))
-#else
-#define BRISVANE_WIDEST
-#endif
-
-// Four channels a texel, summed down one or two rows.
-inline void AddRows(const std::uint8_t* __restrict Upper, const std::uint8_t* __restrict Lower, std::size_t Bytes,
-                    std::uint16_t* __restrict Sums) {
-  if (Lower)
-    for (std::size_t K = 0; K < Bytes; ++K) Sums[K] = std::uint16_t(Upper[K] + Lower[K]);
-  else
-    for (std::size_t K = 0; K < Bytes; ++K) Sums[K] = Upper[K];
-}
-
-// Divided by 2 or 4, rounded half up; a shift known here keeps the lanes 16 bits wide.
-template <unsigned Shift>
-inline void Divide(const std::uint16_t* __restrict In, std::size_t Count, std::uint8_t* __restrict Out) {
-  constexpr std::uint16_t Half = 1u << (Shift - 1);
-  for (std::size_t K = 0; K < Count; ++K) Out[K] = std::uint8_t(std::uint16_t(In[K] + Half) >> Shift);
-}
-
-// The kernels below are called once a screen row; the helpers above are inlined into them.
-BRISVANE_WIDEST void SumRows(const std::uint8_t* Upper, const std::uint8_t* Lower, std::size_t Bytes,
-                             std::uint16_t* Sums) {
-  AddRows(Upper, Lower, Bytes, Sums);
-}
-
-// Straight from the tiles of bitmap row Y (and the next one), texels [X0, X1), asking meanwhile
-// for row Ahead and the one after it: the tiles lie apart in memory, and no prefetcher follows
-// thirty streams at once.
-BRISVANE_WIDEST void SumTiles(const TIEBitmap& Bitmap, int Y, bool Two, int X0, int X1, int Ahead,
-                              std::uint16_t* Sums) {
+// Bitmap row Y (and the next one) from texel X0 to X1, tile by tile, asking meanwhile for the
+// same tiles' row Ahead and the one after it: the tiles lie apart in memory, and no prefetcher
+// follows thirty streams at once.
+void CopyTiles(const TIEBitmap& Bitmap, int Y, bool Two, int X0, int X1, int Ahead, TIEPixel* Upper, TIEPixel* Lower) {
   const bool Prefetch = Ahead < Bitmap.Height();
   const int Next0 = std::min(Ahead, Bitmap.Height() - 1), Next1 = std::min(Ahead + 1, Bitmap.Height() - 1);
   for (int X = X0; X < X1;) {
     const int TileX = X / TileSize;
     const int End = std::min(X1, (TileX + 1) * TileSize);
-    const std::size_t Offset = std::size_t(X % TileSize);
-    const auto* R0 = reinterpret_cast<const std::uint8_t*>(Bitmap.TileRow(TileX, Y) + Offset);
-    const auto* R1 = Two ? reinterpret_cast<const std::uint8_t*>(Bitmap.TileRow(TileX, Y + 1) + Offset) : nullptr;
-    AddRows(R0, R1, 4 * std::size_t(End - X), Sums + 4 * std::size_t(X - X0));
+    const std::size_t Offset = std::size_t(X % TileSize), Count = std::size_t(End - X);
+    std::memcpy(Upper + (X - X0), Bitmap.TileRow(TileX, Y) + Offset, Count * sizeof(TIEPixel));
+    if (Two) std::memcpy(Lower + (X - X0), Bitmap.TileRow(TileX, Y + 1) + Offset, Count * sizeof(TIEPixel));
     if (Prefetch) {
       const TIEPixel* P0 = Bitmap.TileRow(TileX, Next0) + Offset;
       const TIEPixel* P1 = Bitmap.TileRow(TileX, Next1) + Offset;
-      for (int K = 0; K < End - X; K += 16) {
+      for (std::size_t K = 0; K < Count; K += 16) {
         __builtin_prefetch(P0 + K);
         __builtin_prefetch(P1 + K);
       }
     }
     X = End;
   }
-}
-
-// Each column's two sums across, then the division: two texels' worth a column down one row,
-// four down two. The alpha lanes are means of 255 too, so the pixels stay opaque.
-BRISVANE_WIDEST void PickRow(const TIEBoxFilter::TRun* Runs, std::size_t RunCount, const TIEBoxFilter::TPick* Gather,
-                             const std::uint64_t* __restrict Sums, std::size_t Shown, bool TwoRows,
-                             std::uint64_t* __restrict Picked, std::uint8_t* __restrict Out) {
-  for (std::size_t R = 0; R < RunCount; ++R) {
-    const TIEBoxFilter::TRun& Run = Runs[R];
-    std::uint64_t* __restrict To = Picked + Run.Column;
-    const std::uint64_t* __restrict From = Sums + Gather[Run.Column].A;
-    if (Run.Kind == TIEBoxFilter::TRun::Pairs)
-      for (std::size_t I = 0; I < Run.Count; ++I) To[I] = From[2 * I] + From[2 * I + 1];
-    else if (Run.Kind == TIEBoxFilter::TRun::Singles)
-      for (std::size_t I = 0; I < Run.Count; ++I) To[I] = 2 * From[I];
-    else
-      for (std::size_t I = Run.Column; I < Run.Column + Run.Count; ++I)
-        Picked[I] = Sums[Gather[I].A] + Sums[Gather[I].B];
-  }
-  const auto* In = reinterpret_cast<const std::uint16_t*>(Picked);
-  if (TwoRows)
-    Divide<2>(In, 4 * Shown, Out);
-  else
-    Divide<1>(In, 4 * Shown, Out);
 }
 
 }  // namespace
@@ -304,8 +241,6 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
     Pyramid.Prepare(Bitmap, Stroke, Level, {Up(TX0), Up(BY0), Up(TX1), Up(BY1)});
   }
 
-  FSums.resize(4 * std::size_t(TX1 - TX0));
-  FPicked.resize(4 * std::size_t(std::max(0, Shown)));
   const TRect Stroked = Stroke ? Stroke->Bounds() : TRect{};
   for (int J = 0; J < Scr.Height(); ++J) {
     TIEPixel* Line = LineAt(J);
@@ -321,18 +256,27 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
       continue;
     }
     const bool Two = Y1 - Y0 == 2;
+    const TIEPixel *R0, *R1;
     if (Level == 0 && (Y1 <= Stroked.Top || Y0 >= Stroked.Bottom)) {
-      SumTiles(Bitmap, Y0, Two, TX0, TX1, Y1, FSums.data());
+      for (auto& Row : FRows) Row.resize(std::size_t(TX1 - TX0));
+      CopyTiles(Bitmap, Y0, Two, TX0, TX1, Y1, FRows[0].data(), FRows[1].data());
+      R0 = FRows[0].data();
+      R1 = Two ? FRows[1].data() : nullptr;
     } else {
-      const auto* R0 = reinterpret_cast<const std::uint8_t*>(TexelRow(Bitmap, Stroke, Pyramid, Level, Y0, TX0, TX1, 0));
-      const auto* R1 =
-          Two ? reinterpret_cast<const std::uint8_t*>(TexelRow(Bitmap, Stroke, Pyramid, Level, Y0 + 1, TX0, TX1, 1))
-              : nullptr;
-      SumRows(R0, R1, 4 * std::size_t(TX1 - TX0), FSums.data());
+      R0 = TexelRow(Bitmap, Stroke, Pyramid, Level, Y0, TX0, TX1, 0);
+      R1 = Two ? TexelRow(Bitmap, Stroke, Pyramid, Level, Y0 + 1, TX0, TX1, 1) : nullptr;
     }
-    PickRow(FRuns.data(), FRuns.size(), FGather.data(), reinterpret_cast<const std::uint64_t*>(FSums.data()),
-            FGather.size(), Two, reinterpret_cast<std::uint64_t*>(FPicked.data()),
-            reinterpret_cast<std::uint8_t*>(Line + First));
+    TIEPixel* Out = Line + First;
+    for (const TRun& Run : FRuns) {
+      const std::size_t A = FGather[Run.Column].A;
+      if (Run.Kind == TRun::Pairs)
+        MeanOfPairs(R0 + A, R1 ? R1 + A : nullptr, Run.Count, Out + Run.Column);
+      else if (Run.Kind == TRun::Singles)
+        MeanOfSingles(R0 + A, R1 ? R1 + A : nullptr, Run.Count, Out + Run.Column);
+      else
+        for (std::size_t I = Run.Column; I < Run.Column + Run.Count; ++I)
+          Out[I] = MeanAcross(R0, R1, FGather[I].A, FGather[I].B != FGather[I].A);
+    }
     FillPixels(Line + First + Shown, Scr.Width() - First - Shown, Background);
   }
 }

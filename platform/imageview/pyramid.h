@@ -108,9 +108,6 @@ class TIEBoxFilter {
   std::vector<int> FEnd;
   std::vector<TPick> FGather;
   std::vector<TRun> FRuns;
-  // For one screen row, four 16-bit channels a texel, summed down the row's texel rows.
-  std::vector<std::uint16_t> FSums;
-  std::vector<std::uint16_t> FPicked;
   std::vector<std::uint32_t> FWideSums;
   std::vector<TIEPixel> FRows[2];
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "imageview/boxkernels.h"
 #include "imageview/boxreference.h"
 
 namespace {
@@ -115,7 +116,8 @@ TEST(ZoomedOutView, EachPixelIsTheMeanOfTheTexelsItCovers) {
       const std::vector<TIEPixel> Shown = Scene.Render(T);
       for (int Y = 0; Y < C.ViewH; ++Y)
         for (int X = 0; X < C.ViewW; ++X)
-          ASSERT_EQ(Hex(Shown[std::size_t(Y * C.ViewW + X)]), Hex(Reference.Screen(T, X, Y, Background))) << X << "," << Y;
+          ASSERT_EQ(Hex(Shown[std::size_t(Y * C.ViewW + X)]), Hex(Reference.Screen(T, X, Y, Background)))
+              << X << "," << Y;
       // A repaint of part of the view paints that part alike.
       const TRect Part(C.ViewW / 3, 1, C.ViewW - 2, C.ViewH * 2 / 3);
       const std::vector<TIEPixel> Partly = Scene.Render(T, Part);
@@ -273,6 +275,50 @@ TEST(ZoomedOutView, KeptCurrentThroughEveryKindOfChange) {
     const TIEViewTransform T = MakeView(40 + Any(300), 30 + Any(200), W, H, 100, Zoom);
     ASSERT_EQ(Scene.Render(T), Scene.RenderFresh(T)) << "step " << Step << ": " << What.str() << ", then zoom " << Zoom;
   }
+}
+
+// The row loops, on vector registers where the processor has them, against per-channel means,
+// at every length around the registers' width and one row or two.
+TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
+  std::mt19937 Random(13);
+  std::vector<TIEPixel> Upper(100), Lower(100);
+  for (TIEPixel& P : Upper) P = 0xFF000000u | (Random() & 0xFFFFFF);
+  for (TIEPixel& P : Lower) P = 0xFF000000u | (Random() & 0xFFFFFF);
+  const auto Mean = [](std::vector<TIEPixel> Of) {
+    TIEPixel Out = 0xFF000000u;
+    const unsigned N = unsigned(Of.size());
+    for (int C = 0; C < 3; ++C) {
+      unsigned Sum = 0;
+      for (TIEPixel P : Of) Sum += P >> (8 * C) & 0xFF;
+      Out |= TIEPixel((Sum + N / 2) / N) << (8 * C);
+    }
+    return Out;
+  };
+  for (bool Two : {false, true})
+    for (std::size_t Count = 0; Count <= 40; ++Count) {
+      SCOPED_TRACE(std::to_string(Count) + (Two ? " pixels, two rows" : " pixels, one row"));
+      const TIEPixel* Below = Two ? Lower.data() + 1 : nullptr;
+      std::vector<TIEPixel> Pairs(Count + 1, 0), Singles(Count + 1, 0), PlainPairs(Count), PlainSingles(Count);
+      // Started a texel in, so the loads are not aligned.
+      MeanOfPairs(Upper.data() + 1, Below, Count, Pairs.data());
+      MeanOfSingles(Upper.data() + 1, Below, Count, Singles.data());
+      MeanOfPairsPlain(Upper.data() + 1, Below, Count, PlainPairs.data());
+      MeanOfSinglesPlain(Upper.data() + 1, Below, Count, PlainSingles.data());
+      EXPECT_EQ(Pairs[Count], 0u) << "wrote past the row";
+      EXPECT_EQ(Singles[Count], 0u) << "wrote past the row";
+      for (std::size_t I = 0; I < Count; ++I) {
+        const TIEPixel* U = Upper.data() + 1;
+        const TIEPixel WantPair =
+            Two ? Mean({U[2 * I], U[2 * I + 1], Below[2 * I], Below[2 * I + 1]}) : Mean({U[2 * I], U[2 * I + 1]});
+        const TIEPixel WantSingle = Two ? Mean({U[I], Below[I]}) : U[I];
+        ASSERT_EQ(Pairs[I], WantPair) << I;
+        ASSERT_EQ(PlainPairs[I], WantPair) << I;
+        ASSERT_EQ(Singles[I], WantSingle) << I;
+        ASSERT_EQ(PlainSingles[I], WantSingle) << I;
+        ASSERT_EQ(MeanAcross(U, Below, 2 * I, true), WantPair) << I;
+        ASSERT_EQ(MeanAcross(U, Below, I, false), WantSingle) << I;
+      }
+    }
 }
 
 // Levels are made only when a zoom needs them, and all of them together take no more than a

@@ -1,0 +1,88 @@
+#include "imageview/boxkernels.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BRISVANE_WIDE 1
+#endif
+
+namespace {
+
+#ifdef BRISVANE_WIDE
+const bool Wide = __builtin_cpu_supports("avx2");
+
+// Each channel of a texel put next to the same channel of the texel after it, within each
+// 128-bit half, and one multiply-add sums each such pair: four pixels' sums in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i PairSums(const TIEPixel* Row) {
+  const __m256i Group = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                         8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row));
+  return _mm256_maddubs_epi16(_mm256_shuffle_epi8(A, Group), _mm256_set1_epi8(1));
+}
+
+// Eight screen pixels at a time.
+__attribute__((target("avx2"))) std::size_t MeanOfPairsWide(const TIEPixel* Upper, const TIEPixel* Lower,
+                                                            std::size_t Count, TIEPixel* Out) {
+  const __m256i Half = _mm256_set1_epi16(Lower ? 2 : 1);
+  const int Shift = Lower ? 2 : 1;
+  std::size_t I = 0;
+  for (; I + 8 <= Count; I += 8) {
+    __m256i Low = PairSums(Upper + 2 * I), High = PairSums(Upper + 2 * I + 8);
+    if (Lower) {
+      Low = _mm256_add_epi16(Low, PairSums(Lower + 2 * I));
+      High = _mm256_add_epi16(High, PairSums(Lower + 2 * I + 8));
+    }
+    Low = _mm256_srl_epi16(_mm256_add_epi16(Low, Half), _mm_cvtsi32_si128(Shift));
+    High = _mm256_srl_epi16(_mm256_add_epi16(High, Half), _mm_cvtsi32_si128(Shift));
+    // Packing works within halves: pixels 0 1 4 5 | 2 3 6 7, put back in order.
+    const __m256i Packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(Low, High), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + I), Packed);
+  }
+  return I;
+}
+
+__attribute__((target("avx2"))) std::size_t MeanOfSinglesWide(const TIEPixel* Upper, const TIEPixel* Lower,
+                                                              std::size_t Count, TIEPixel* Out) {
+  std::size_t I = 0;
+  for (; I + 8 <= Count; I += 8) {
+    const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Upper + I));
+    const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Lower + I));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + I), _mm256_avg_epu8(A, B));
+  }
+  return I;
+}
+#endif
+
+}  // namespace
+
+void MeanOfPairsPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out) {
+  if (Lower)
+    for (std::size_t I = 0; I < Count; ++I)
+      Out[I] = MeanOf4(Upper[2 * I], Upper[2 * I + 1], Lower[2 * I], Lower[2 * I + 1]);
+  else
+    for (std::size_t I = 0; I < Count; ++I) Out[I] = MeanOf2(Upper[2 * I], Upper[2 * I + 1]);
+}
+
+void MeanOfPairs(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out) {
+  std::size_t Done = 0;
+#ifdef BRISVANE_WIDE
+  if (Wide) Done = MeanOfPairsWide(Upper, Lower, Count, Out);
+#endif
+  MeanOfPairsPlain(Upper + 2 * Done, Lower ? Lower + 2 * Done : nullptr, Count - Done, Out + Done);
+}
+
+void MeanOfSinglesPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out) {
+  if (Lower)
+    for (std::size_t I = 0; I < Count; ++I) Out[I] = MeanOf2(Upper[I], Lower[I]);
+  else
+    std::memcpy(Out, Upper, Count * sizeof(TIEPixel));
+}
+
+void MeanOfSingles(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out) {
+  std::size_t Done = 0;
+#ifdef BRISVANE_WIDE
+  if (Wide && Lower) Done = MeanOfSinglesWide(Upper, Lower, Count, Out);
+#endif
+  MeanOfSinglesPlain(Upper + Done, Lower ? Lower + Done : nullptr, Count - Done, Out + Done);
+}

@@ -1,0 +1,36 @@
+// The zoomed-out filter's inner loops: screen pixels as means of one or two texels across, from
+// one or two texel rows (Lower null: one). Each mean per channel, rounded half up. The plain
+// forms say what is computed; the others are the same, run on vector registers where the
+// processor has them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "imageview/bitmap.h"
+
+// Two channels to a word, no lane reaching the next (4 x 255 + 2 < 2^16).
+inline TIEPixel MeanOf4(TIEPixel A, TIEPixel B, TIEPixel C, TIEPixel D) {
+  const std::uint32_t RB = (A & 0xFF00FFu) + (B & 0xFF00FFu) + (C & 0xFF00FFu) + (D & 0xFF00FFu) + 0x020002u;
+  const std::uint32_t G = (A & 0xFF00u) + (B & 0xFF00u) + (C & 0xFF00u) + (D & 0xFF00u) + 0x0200u;
+  return 0xFF000000u | (RB >> 2 & 0xFF00FFu) | (G >> 2 & 0xFF00u);
+}
+inline TIEPixel MeanOf2(TIEPixel A, TIEPixel B) {
+  const std::uint32_t RB = (A & 0xFF00FFu) + (B & 0xFF00FFu) + 0x010001u;
+  const std::uint32_t G = (A & 0xFF00u) + (B & 0xFF00u) + 0x0100u;
+  return 0xFF000000u | (RB >> 1 & 0xFF00FFu) | (G >> 1 & 0xFF00u);
+}
+
+// Out[I]: the mean of texels 2I and 2I + 1.
+void MeanOfPairsPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
+void MeanOfPairs(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
+
+// Out[I]: texel I, or down two rows the mean of the two.
+void MeanOfSinglesPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
+void MeanOfSingles(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
+
+// Texel A, or the mean of A and A + 1 when Pair.
+inline TIEPixel MeanAcross(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t A, bool Pair) {
+  if (Lower) return Pair ? MeanOf4(Upper[A], Upper[A + 1], Lower[A], Lower[A + 1]) : MeanOf2(Upper[A], Lower[A]);
+  return Pair ? MeanOf2(Upper[A], Upper[A + 1]) : Upper[A];
+}
