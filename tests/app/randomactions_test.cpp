@@ -818,6 +818,7 @@ class TModelRun {
     }
     From.reset();
     To = std::move(Back);
+    ++ImageVersion;
     // Exact image back: every pixel, not only those the entry held.
     ExpectWholeImage(IsUndo ? "undo" : "redo");
   }
@@ -880,6 +881,7 @@ class TModelRun {
           if (*Entry) (*Entry)->try_emplace(Base + std::size_t(X), Was);
         Was = Now;
         Out.push_back(Base + std::size_t(X));
+        ++ImageVersion;
       }
     }
     return Out;
@@ -989,7 +991,16 @@ class TModelRun {
     const TIEPixel Around = PixelOf(Iv->Background());
     const int Width = View.ViewW();
     const TIEPixel* Source = ShownImage();
-    TScreenModel Screen(W, H, [&](int Y) { return Source + std::size_t(Y) * W; });
+    const auto Rows0 = [Source, this](int Y) { return Source + std::size_t(Y) * W; };
+    // The zoomed-out levels are kept while the image stays as it was; an open stroke changes it.
+    std::optional<TScreenModel> Fresh;
+    if (Open) {
+      Fresh.emplace(W, H, Rows0);
+    } else if (!Kept || KeptFor != ImageVersion) {
+      Kept.emplace(W, H, Rows0);
+      KeptFor = ImageVersion;
+    }
+    TScreenModel& Screen = Open ? *Fresh : *Kept;
     std::vector<TIEPixel> Nearest(static_cast<std::size_t>(Width)), Mean(static_cast<std::size_t>(Width));
     // Device rows that show the same bitmap row (or none) expect the same pixels.
     long long NearestFor = std::numeric_limits<long long>::min();
@@ -1085,6 +1096,9 @@ class TModelRun {
 
   std::vector<TPoint> Stamps;  // the stamps this action's circle must make
   std::vector<TIEPixel> Composed;  // the image with the open stroke over it
+  long long ImageVersion = 0;      // counts the model image's changes
+  std::optional<TScreenModel> Kept;  // its zoomed-out levels, as of KeptFor
+  long long KeptFor = -1;
   long long StrokeSerial = 0;      // counts the open stroke's changes
   // The pixels the window last showed the open stroke changing, in order, and when.
   std::vector<std::size_t> ShownStroke;

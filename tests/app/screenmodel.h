@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -72,17 +73,30 @@ class TScreenModel {
     for (int K = int(Levels.size()) + 1; K <= L; ++K) {
       const int KW = Shifted(W, K), KH = Shifted(H, K), BW = Shifted(W, K - 1), BH = Shifted(H, K - 1);
       std::vector<TIEPixel> Level(std::size_t(KW) * std::size_t(KH));
-      for (int Y = 0; Y < KH; ++Y)
+      const auto Below = [&](int Y) {
+        return K == 1 ? Row(Y) : Levels[std::size_t(K - 2)].data() + std::size_t(Y) * std::size_t(BW);
+      };
+      for (int Y = 0; Y < KH; ++Y) {
+        const TIEPixel* Rows[2] = {Below(2 * Y), 2 * Y + 1 < BH ? Below(2 * Y + 1) : nullptr};
         for (int X = 0; X < KW; ++X) {
+          if (Rows[1] && 2 * X + 1 < BW) {
+            // All four there: red and blue, and green, summed side by side in 16-bit lanes.
+            const TIEPixel A = Rows[0][2 * X], B = Rows[0][2 * X + 1], C = Rows[1][2 * X], D = Rows[1][2 * X + 1];
+            const std::uint32_t RB = (A & 0xFF00FF) + (B & 0xFF00FF) + (C & 0xFF00FF) + (D & 0xFF00FF) + 0x20002;
+            const std::uint32_t G = (A & 0xFF00) + (B & 0xFF00) + (C & 0xFF00) + (D & 0xFF00) + 0x200;
+            Level[std::size_t(Y) * std::size_t(KW) + std::size_t(X)] = 0xFF000000u | (RB >> 2 & 0xFF00FF) | (G >> 2 & 0xFF00);
+            continue;
+          }
           long long Sum[3] = {0, 0, 0}, Count = 0;
-          for (int DY = 0; DY < 2 && 2 * Y + DY < BH; ++DY)
-            for (int DX = 0; DX < 2 && 2 * X + DX < BW; ++DX) {
-              const TIEPixel P = Texel(K - 1, 2 * X + DX, 2 * Y + DY);
+          for (const TIEPixel* R : Rows)
+            for (int DX = 0; R && DX < 2 && 2 * X + DX < BW; ++DX) {
+              const TIEPixel P = R[2 * X + DX];
               Sum[0] += P >> 16 & 0xFF, Sum[1] += P >> 8 & 0xFF, Sum[2] += P & 0xFF;
               ++Count;
             }
           Level[std::size_t(Y) * std::size_t(KW) + std::size_t(X)] = Mean(Sum, Count);
         }
+      }
       Levels.push_back(std::move(Level));
     }
   }
