@@ -61,8 +61,9 @@ void TIERenderer::PlanColumns(const TIEViewTransform& View, const TIEBitmap& Bit
   }
 }
 
-void TIERenderer::PickRow(const TIEViewTransform& View, const TIEBitmap& Bitmap, const TRect& Scr, int J, int Y,
-                          TIEPixel* Line) {
+// Inlined into the row loop: called apart, it made the 800 % repaint half as slow again.
+[[gnu::always_inline]] inline void TIERenderer::PickRow(const TIEViewTransform& View, const TIEBitmap& Bitmap,
+                                                       const TRect& Scr, int J, int Y, TIEPixel* Line) {
   // Tile by tile, asking for the next row's tile rows meanwhile, which no prefetcher would
   // guess. The tiles are looked up once per band of 64 rows.
   if (Y / TileSize != FBand) {
