@@ -97,9 +97,9 @@ void TImageEnView::ShowDamage(bool Paced) {
     const int T = int(std::floor(Scr.Top / Ratio));
     const int R = int(std::ceil(Scr.Right / Ratio));
     const int B = int(std::ceil(Scr.Bottom / Ratio));
-    FWaiting += QRect(L, T, R - L, B - T);
+    FWaiting.push_back(QRect(L, T, R - L, B - T));
   }
-  if (FWaiting.isEmpty()) return;
+  if (FWaiting.empty()) return;
   if (Paced && FLastHandOver.isValid()) {
     // Qt's repaint manager paints at the next pass of the event loop, however soon: the view
     // keeps to the frame itself. A move after a pause is shown at once.
@@ -114,9 +114,10 @@ void TImageEnView::ShowDamage(bool Paced) {
 
 void TImageEnView::HandOver() {
   FFrame.stop();
-  if (FWaiting.isEmpty()) return;
-  update(FWaiting);
-  FWaiting = QRegion();
+  // One rectangle at a time: Qt's dirty region joins them, and a region built here would be
+  // allocated at every move.
+  for (const QRect& Area : FWaiting) update(Area);
+  FWaiting.clear();
   FLastHandOver.start();
 }
 

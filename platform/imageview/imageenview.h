@@ -6,9 +6,10 @@
 
 #include <QColor>
 #include <QElapsedTimer>
-#include <QRegion>
+#include <QRect>
 #include <QTimer>
 #include <optional>
+#include <vector>
 
 #include "imageview/viewcore.h"
 #include "vcl/controls.h"
@@ -84,7 +85,7 @@ class TImageEnView : public TControl {
   // a key are shown at once, with whatever was waiting.
   double MaxFrameRate = 0;
   // Changes are waiting for the next frame.
-  bool FramePending() const { return !FWaiting.isEmpty(); }
+  bool FramePending() const { return !FWaiting.empty(); }
 
   // Rectangles painted so far, by how they reached the device: written straight into the
   // window's backing store, or drawn through an image of their own (grab(), other formats).
@@ -133,7 +134,7 @@ class TImageEnView : public TControl {
   long long FWheelDelta = 0;
   TPaintCounts FPaintCounts;
   // Logical rectangles waiting for the frame timer; since when damage last went to Qt.
-  QRegion FWaiting;
+  std::vector<QRect> FWaiting;
   QTimer FFrame;
   QElapsedTimer FLastHandOver;
 };

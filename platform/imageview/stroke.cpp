@@ -79,14 +79,9 @@ void TIEStroke::MergeInto(TIEBitmap& Bitmap) {
     const int TileX = int(Index % std::size_t(FTilesAcross));
     const int TileY = int(Index / std::size_t(FTilesAcross));
     auto& Dst = Bitmap.MutableTile(TileX, TileY);
-    // Only the part of the tile inside the stroke's bounds can be covered.
-    const TRect Part = FBounds.Intersected(
-        {TileX * TileSize, TileY * TileSize, (TileX + 1) * TileSize, (TileY + 1) * TileSize});
-    for (int Y = Part.Top; Y < Part.Bottom; ++Y)
-      for (int X = Part.Left; X < Part.Right; ++X) {
-        const std::size_t At = std::size_t(Y % TileSize) * TileSize + std::size_t(X % TileSize);
-        if (Src.Covered.test(At)) Dst.Pixels[At] = Src.Pixels[At];
-      }
+    // Only the covered pixels, found a word at a time: a spray covers few of the tile's.
+    for (std::size_t At = Src.Covered._Find_first(); At < Src.Covered.size(); At = Src.Covered._Find_next(At))
+      Dst.Pixels[At] = Src.Pixels[At];
   }
   const TRect Written = FBounds;
   Clear();

@@ -1,6 +1,7 @@
 #include "imageview/viewtransform.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 long double TIEViewTransform::FloorOf(long double V) { return std::floor(V); }
@@ -54,6 +55,16 @@ void TIEViewTransform::ClampOrigin() {
 
 TRect TIEViewTransform::BmpToScr(const TRect& Bmp) const {
   if (Bmp.IsEmpty()) return {};
+  // At 100 % with the origin on a whole pixel (the start-up view, and any view scrolled by whole
+  // pixels) the mapping is a shift, and a drag maps several rectangles a move.
+  if (FZoom == 100 && FOriginX == std::floor(FOriginX) && FOriginY == std::floor(FOriginY) &&
+      std::abs(FOriginX) < 1e18 && std::abs(FOriginY) < 1e18) {
+    const long long OX = (long long)FOriginX, OY = (long long)FOriginY;
+    const auto Shift = [](long long V) { return int(std::clamp<long long>(V, INT_MIN, INT_MAX)); };
+    return TRect(Shift(Bmp.Left - OX - 1), Shift(Bmp.Top - OY - 1), Shift(Bmp.Right - OX + 1),
+                 Shift(Bmp.Bottom - OY + 1))
+        .Intersected({0, 0, FViewWidth, FViewHeight});
+  }
   // One pixel more on each side covers rounding at fractional zooms.
   // Saturated: an edge already at the end of int must not wrap round to the other end.
   const auto Grow = [](int V, int By) { return SaturateToInt((long double)V + By); };

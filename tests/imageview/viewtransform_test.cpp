@@ -187,11 +187,17 @@ TEST(ViewMapping, BmpToScrCoversEveryDevicePixelShowingTheRect) {
   const double Zooms[] = {1, 7, 33, 51, 64, 100, 144, 173, 300, 1289, 10000};
   const TRect Rects[] = {{0, 0, 1, 1}, {10, 20, 11, 21}, {3, 5, 40, 9}, {0, 0, 1920, 1080}, {1000, 500, 1003, 777},
                          {1919, 1079, 1920, 1080}};
-  for (double Zoom : Zooms) {
-    const TIEViewTransform T = Make(1065, 590, 1920, 1080, Zoom);
+  std::vector<TIEViewTransform> Views;
+  for (double Zoom : Zooms) Views.push_back(Make(1065, 590, 1920, 1080, Zoom));
+  // 100 % scrolled by whole pixels: zoomed out past the image and back, the view sits at the far
+  // corner.
+  Views.push_back(Make(1065, 590, 1920, 1080, 10));
+  Views.back().SetZoom(100);
+  ASSERT_EQ(Views.back().OriginX(), 1920 - 1065);
+  for (const TIEViewTransform& T : Views) {
     for (const TRect& R : Rects) {
-      SCOPED_TRACE(testing::Message() << Zoom << "%, rect (" << R.Left << "," << R.Top << "," << R.Right << ","
-                                      << R.Bottom << ")");
+      SCOPED_TRACE(testing::Message() << T.Zoom() << "% from (" << T.OriginX() << "," << T.OriginY() << "), rect ("
+                                      << R.Left << "," << R.Top << "," << R.Right << "," << R.Bottom << ")");
       const TRect Scr = T.BmpToScr(R);
       int First = -1, Last = -1;
       for (int X = 0; X < T.ViewWidth(); ++X) {
