@@ -30,6 +30,9 @@ TProgram::TProgram(int Width, int Height) {
   FCounter = new TPaintCounter(FForm->Iv);
   FForm->show();
   (void)QTest::qWaitForWindowExposed(FForm);
+  // A real display server shows the window when it gets round to it, later on a busy machine:
+  // the rows start from its first paint.
+  (void)QTest::qWaitFor([&] { return FCounter->Count() > 0; }, 10000);
   QCoreApplication::processEvents();
   PaintPending();
 }

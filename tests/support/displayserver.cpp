@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +16,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -46,6 +50,55 @@ pid_t Spawn(const std::vector<std::string>& Args, int OutFd, const std::vector<s
 bool Exited(pid_t Pid) {
   int Status = 0;
   return waitpid(Pid, &Status, WNOHANG) == Pid;
+}
+
+// Whether the compositor at Socket takes clients and offers them an output and windows: its
+// socket file appears before it listens and before its outputs exist. Asked in the protocol's own
+// words: the registry's globals up to the answer of a sync.
+bool WaylandReady(const std::string& Socket) {
+  const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (Fd < 0) return false;
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  if (Socket.size() >= sizeof Address.sun_path) {
+    close(Fd);
+    return false;
+  }
+  std::memcpy(Address.sun_path, Socket.c_str(), Socket.size() + 1);
+  // wl_display.get_registry (new id 2), then wl_display.sync (new id 3).
+  const std::uint32_t Ask[] = {1, 12u << 16 | 1, 2, 1, 12u << 16 | 0, 3};
+  bool Output = false, Shell = false, Answered = false;
+  if (connect(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0 &&
+      write(Fd, Ask, sizeof Ask) == ssize_t(sizeof Ask)) {
+    std::string In;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!Answered && std::chrono::steady_clock::now() < Deadline) {
+      pollfd P{Fd, POLLIN, 0};
+      if (poll(&P, 1, 50) <= 0) continue;
+      char Buffer[4096];
+      const ssize_t N = read(Fd, Buffer, sizeof Buffer);
+      if (N <= 0) break;
+      In.append(Buffer, std::size_t(N));
+      // Each message: object, size << 16 | opcode, then its arguments.
+      while (In.size() >= 8) {
+        std::uint32_t Head[2];
+        std::memcpy(Head, In.data(), 8);
+        const std::size_t Size = Head[1] >> 16;
+        if (Size < 8 || In.size() < Size) break;
+        if (Head[0] == 2 && (Head[1] & 0xFFFF) == 0 && Size >= 16) {  // wl_registry.global
+          std::uint32_t Length;
+          std::memcpy(&Length, In.data() + 12, 4);
+          const std::string Interface = In.substr(16, Length > 0 && 16 + Length <= Size ? Length - 1 : 0);
+          Output = Output || Interface == "wl_output";
+          Shell = Shell || Interface == "xdg_wm_base";
+        }
+        if (Head[0] == 3) Answered = true;  // wl_callback.done
+        In.erase(0, Size);
+      }
+    }
+  }
+  close(Fd);
+  return Answered && Output && Shell;
 }
 
 }  // namespace
@@ -105,11 +158,12 @@ void TDisplayServer::StartWayland(int Width, int Height) {
   FPid = Spawn({"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + FDisplay, "--no-config",
                 "--idle-time=0", "--width=" + std::to_string(Width), "--height=" + std::to_string(Height)},
                -1, {"XDG_RUNTIME_DIR=" + FRuntimeDir});
-  const std::filesystem::path Socket = std::filesystem::path(FRuntimeDir) / FDisplay;
+  const std::string Socket = (std::filesystem::path(FRuntimeDir) / FDisplay).string();
   const auto Deadline = std::chrono::steady_clock::now() + StartTimeout;
-  while (!std::filesystem::exists(Socket) && std::chrono::steady_clock::now() < Deadline && !Exited(FPid))
+  bool Ready = false;
+  while (!(Ready = WaylandReady(Socket)) && std::chrono::steady_clock::now() < Deadline && !Exited(FPid))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (!std::filesystem::exists(Socket)) FError = "weston opened no socket (is it installed?)";
+  if (!Ready) FError = "weston did not come up (is it installed?)";
 }
 
 TDisplayServer::~TDisplayServer() {
@@ -156,6 +210,9 @@ void TDisplayServer::Export() const {
   } else {
     setenv("XDG_RUNTIME_DIR", FRuntimeDir.c_str(), 1);
     setenv("WAYLAND_DISPLAY", FDisplay.c_str(), 1);
+    // A compositor slowed down by a busy machine answers frames late, and after 100 ms the
+    // toolkit takes the window for hidden and stops painting it.
+    setenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "60000", 1);
   }
   setenv("QT_QPA_PLATFORM", Platform(), 1);
 }
