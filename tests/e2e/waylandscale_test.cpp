@@ -1,0 +1,176 @@
+// The program on Wayland at a buffer scale of 2, with real pointer input: weston runs as a window
+// of an X server of its own, takes X input (xdotool) there and hands it to the program as
+// Wayland pointer events, in logical coordinates with halves. Read back from weston's window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "pixels.h"
+
+namespace {
+
+constexpr int ToolTimeoutMs = 10000;
+
+void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGTERM); }
+
+void Stop(QProcess& Process) {
+  if (Process.state() == QProcess::NotRunning) return;
+  Process.terminate();
+  if (!Process.waitForFinished(ToolTimeoutMs)) {
+    Process.kill();
+    Process.waitForFinished(ToolTimeoutMs);
+  }
+}
+
+}  // namespace
+
+class WaylandAtScale2 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Runtime.isValid());
+    Server.setChildProcessModifier(DieWithParent);
+    Server.setStandardErrorFile(QProcess::nullDevice());
+    Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "2600x1700x24", "-nolisten", "tcp", "-noreset"});
+    ASSERT_TRUE(Server.waitForStarted(ToolTimeoutMs));
+    QByteArray Number;
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Number.contains('\n') && Clock.elapsed() < ToolTimeoutMs && Server.waitForReadyRead(ToolTimeoutMs))
+      Number += Server.readAllStandardOutput();
+    ASSERT_TRUE(Number.contains('\n')) << "Xvfb reported no display";
+
+    Env = QProcessEnvironment::systemEnvironment();
+    for (const char* Name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                             "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
+                             "QT_WAYLAND_DECORATION", "QT_WAYLAND_SHELL_INTEGRATION"})
+      Env.remove(Name);
+    Env.insert("DISPLAY", ":" + QString::fromLatin1(Number.trimmed()));
+    Env.insert("XDG_RUNTIME_DIR", Runtime.path());
+
+    Compositor.setProcessEnvironment(Env);
+    Compositor.setChildProcessModifier(DieWithParent);
+    Compositor.setProcessChannelMode(QProcess::MergedChannels);
+    Compositor.setStandardOutputFile(Runtime.filePath("weston.log"));
+    Compositor.start("weston", {"--backend=x11-backend.so", "--use-pixman", "--socket=brisvane-scale", "--no-config",
+                                "--idle-time=0", "--width=1200", "--height=800", "--scale=2"});
+    ASSERT_TRUE(Compositor.waitForStarted(ToolTimeoutMs));
+    Clock.restart();
+    while (Output.isEmpty() && Compositor.state() == QProcess::Running && Clock.elapsed() < ToolTimeoutMs) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      QFile Log(Runtime.filePath("weston.log"));
+      if (!Log.open(QIODevice::ReadOnly)) continue;
+      const QRegularExpressionMatch M = QRegularExpression("x11 output \\d+x\\d+, window id (\\d+)").match(Log.readAll());
+      if (M.hasMatch() && QFile::exists(Runtime.filePath("brisvane-scale"))) Output = M.captured(1);
+    }
+    ASSERT_FALSE(Output.isEmpty()) << "weston opened no output window";
+
+    QProcessEnvironment ProgramEnv = Env;
+    ProgramEnv.remove("DISPLAY");
+    ProgramEnv.insert("WAYLAND_DISPLAY", "brisvane-scale");
+    ProgramEnv.insert("QT_QPA_PLATFORM", "wayland");
+    Program.setProcessEnvironment(ProgramEnv);
+    Program.setChildProcessModifier(DieWithParent);
+    Program.setProcessChannelMode(QProcess::MergedChannels);
+    Program.setStandardOutputFile(Runtime.filePath("program.log"));
+    Program.start(BRISVANE_EXE, {});
+    ASSERT_TRUE(Program.waitForStarted(ToolTimeoutMs));
+  }
+
+  void TearDown() override {
+    Stop(Program);
+    Stop(Compositor);
+    Stop(Server);
+    if (HasFailure())
+      for (const char* Log : {"program.log", "weston.log"}) {
+        QFile File(Runtime.filePath(Log));
+        if (File.open(QIODevice::ReadOnly)) std::cerr << Log << ":\n" << File.readAll().toStdString() << '\n';
+      }
+  }
+
+  void Tool(const QString& Name, const QStringList& Args) {
+    QProcess P;
+    P.setProcessEnvironment(Env);
+    P.start(Name, Args);
+    if (!P.waitForFinished(ToolTimeoutMs) || P.exitCode() != 0) ADD_FAILURE() << Name.toStdString() << " failed";
+  }
+
+  // Weston's output, device pixels, as it composes it.
+  QImage Shot() {
+    QProcess P;
+    P.setProcessEnvironment(Env);
+    P.start("import", {"-silent", "-window", Output, "png:-"});
+    if (!P.waitForFinished(ToolTimeoutMs) || P.exitCode() != 0) return {};
+    return QImage::fromData(P.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+  }
+
+  // The image's top-left corner in the output: the first row that holds a run of its blue as
+  // wide as the view shows the image; also that run's length.
+  std::optional<std::pair<QPoint, int>> Image(const QImage& I) {
+    for (int Y = 0; Y < I.height(); ++Y) {
+      const auto* Row = reinterpret_cast<const QRgb*>(I.constScanLine(Y));
+      for (int X = 0, Run = 0; X <= I.width(); ++X) {
+        if (X < I.width() && Row[X] == ImageBlue) {
+          ++Run;
+          continue;
+        }
+        if (Run >= 1000) return std::pair(QPoint(X - Run, Y), Run);
+        Run = 0;
+      }
+    }
+    return std::nullopt;
+  }
+
+  QTemporaryDir Runtime;
+  QProcessEnvironment Env;
+  QProcess Server, Compositor, Program;
+  QString Output;  // weston's X window
+};
+
+TEST_F(WaylandAtScale2, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePixel) {
+  std::optional<std::pair<QPoint, int>> Found;
+  QElapsedTimer Clock;
+  Clock.start();
+  while (!(Found = Image(Shot())) && Clock.elapsed() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Found) << "no window showing the image";
+  const auto [Origin, Width] = *Found;
+  EXPECT_EQ(Width, 1920) << "the 1920-pixel image at 100 % is not 1920 device pixels wide: buffer scale not followed";
+
+  // Every residue of a scale of 2, away from each other so that the dabs stay apart.
+  std::vector<QPoint> Table;
+  for (int A = 0; A < 2; ++A)
+    for (int B = 0; B < 2; ++B) Table.push_back(Origin + QPoint(301 + 40 * (2 * A + B) + A, 201 + 30 * A + B));
+  for (const QPoint& P : Table)
+    Tool("xdotool", {"mousemove", QString::number(P.x()), QString::number(P.y()), "click", "--repeat", "20", "--delay",
+                     "1", "1"});
+  // The compositor draws the pointer over what it points at.
+  Tool("xdotool", {"mousemove", "5", "5"});
+  const auto Box = [](const QImage& I, QPoint P) {
+    QRect B;
+    for (const QPoint& W : WhitePixels(I, QRect(P.x() - 3, P.y() - 3, 7, 7))) B = B.united(QRect(W, QSize(1, 1)));
+    return B;
+  };
+  QImage Last;
+  Clock.restart();
+  for (; Clock.elapsed() < 8000; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+    Last = Shot();
+    if (std::all_of(Table.begin(), Table.end(), [&](QPoint P) { return Box(Last, P) == QRect(P - QPoint(1, 1), QSize(3, 3)); }))
+      break;
+  }
+  for (const QPoint& P : Table) {
+    const QRect B = Box(Last, P);
+    EXPECT_EQ(B, QRect(P - QPoint(1, 1), QSize(3, 3)))
+        << "click at output pixel (" << P.x() << ", " << P.y() << "), image pixel (" << (P - Origin).x() << ", "
+        << (P - Origin).y() << "): paint at " << B.x() << ", " << B.y() << " " << B.width() << "x" << B.height();
+  }
+}
