@@ -138,23 +138,41 @@ class WaylandAtScale2 : public ::testing::Test {
 };
 
 TEST_F(WaylandAtScale2, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePixel) {
-  std::optional<std::pair<QPoint, int>> Found;
+  // The same place in two shots in a row: the compositor animates a window as it opens.
+  std::optional<std::pair<QPoint, int>> Found, Before;
   QElapsedTimer Clock;
   Clock.start();
-  while (!(Found = Image(Shot())) && Clock.elapsed() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(Found) << "no window showing the image";
+  for (; Clock.elapsed() < 20000; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+    Found = Image(Shot());
+    if (Found && Before && *Found == *Before) break;
+    Before = Found;
+  }
+  ASSERT_TRUE(Found && Before && *Found == *Before) << "no window showing the image, or not still";
   const auto [Origin, Width] = *Found;
   EXPECT_EQ(Width, 1920) << "the 1920-pixel image at 100 % is not 1920 device pixels wide: buffer scale not followed";
+
+  // The pointer enters the window first and the compositor shows it there: only then does the
+  // client have the pointer's focus, which the first click would otherwise race.
+  const QImage Still = Shot();
+  const QPoint Enter = Origin + QPoint(900, 500);
+  Tool("xdotool", {"mousemove", QString::number(Enter.x()), QString::number(Enter.y())});
+  Clock.restart();
+  while (Shot() == Still && Clock.elapsed() < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
   // Every residue of a scale of 2, away from each other so that the dabs stay apart.
   std::vector<QPoint> Table;
   for (int A = 0; A < 2; ++A)
     for (int B = 0; B < 2; ++B) Table.push_back(Origin + QPoint(301 + 40 * (2 * A + B) + A, 201 + 30 * A + B));
-  for (const QPoint& P : Table)
+  // Weston may take a click after a motion that came later, so the pointer rests a while after
+  // each; then it leaves for the grey beside the image, as the compositor draws it over the dabs.
+  for (const QPoint& P : Table) {
     Tool("xdotool", {"mousemove", QString::number(P.x()), QString::number(P.y()), "click", "--repeat", "20", "--delay",
                      "1", "1"});
-  // The compositor draws the pointer over what it points at.
-  Tool("xdotool", {"mousemove", "5", "5"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  const QPoint Away = Origin + QPoint(2000, 1100);
+  Tool("xdotool", {"mousemove", QString::number(Away.x()), QString::number(Away.y())});
   const auto Box = [](const QImage& I, QPoint P) {
     QRect B;
     for (const QPoint& W : WhitePixels(I, QRect(P.x() - 3, P.y() - 3, 7, 7))) B = B.united(QRect(W, QSize(1, 1)));
