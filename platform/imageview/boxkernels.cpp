@@ -75,7 +75,7 @@ void MeanOfPairs(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count
 void MeanOfSinglesPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out) {
   if (Lower)
     for (std::size_t I = 0; I < Count; ++I) Out[I] = MeanOf2(Upper[I], Lower[I]);
-  else
+  else if (Count > 0)
     std::memcpy(Out, Upper, Count * sizeof(TIEPixel));
 }
 

@@ -78,7 +78,8 @@ class TIEBoxFilter {
   void Render(const TIEViewTransform& View, TIEPyramid& Pyramid, const TIEBitmap& Bitmap, const TIEStroke* Stroke,
               const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background);
 
-  // What the row loops read. The two texels each column adds up across: the same one twice where it covers one.
+  // What the row loops read: the two texels a column adds across, the same one twice where it
+  // covers one.
   struct TPick {
     std::uint32_t A, B;
   };
@@ -89,6 +90,7 @@ class TIEBoxFilter {
     std::uint32_t Column, Count;
     TKind Kind;
   };
+  // Shorter runs cost more to set up than their columns one at a time.
   static constexpr std::size_t MinRun = 8;
 
  private:

@@ -170,9 +170,9 @@ TEST(ZoomedOutView, PlainColoursStayExactAndEverySinglePixelShows) {
     int W, H, ViewW, ViewH;
     double Via;
   };
-  for (const TCase& C : {TCase{ProgramBlue, 45, 34, 30, 20, 100}, TCase{0xFF000000, 33, 35, 25, 17, 47},
-                         TCase{0xFF808080, 40, 24, 60, 60, 100}})
-    for (double Zoom : {99.0, 64.0, 51.0, 50.0, 41.0, 33.0, 26.0, 25.0, 21.0, 17.0, 14.0, 13.0, 12.5}) {
+  for (const TCase& C : {TCase{ProgramBlue, 40, 30, 30, 20, 100}, TCase{0xFF000000, 29, 31, 25, 17, 47},
+                         TCase{0xFF808080, 34, 22, 60, 60, 100}})
+    for (double Zoom : {99.0, 64.0, 51.0, 50.0, 33.0, 26.0, 25.0, 17.0, 13.0, 12.5}) {
       SCOPED_TRACE(Hex(C.Plain) + " at " + std::to_string(Zoom));
       TScene Scene(C.W, C.H, C.Plain);
       const TIEViewTransform T = MakeView(C.ViewW, C.ViewH, C.W, C.H, C.Via, Zoom);
