@@ -58,6 +58,8 @@ class WaylandAtScale2 : public ::testing::Test {
     Env.insert("DISPLAY", ":" + QString::fromLatin1(Number.trimmed()));
     Env.insert("XDG_RUNTIME_DIR", Runtime.path());
 
+    // The pointer starts outside weston's window: weston follows it only from the moment it enters.
+    Tool("xdotool", {"mousemove", "2590", "1690"});
     Compositor.setProcessEnvironment(Env);
     Compositor.setChildProcessModifier(DieWithParent);
     Compositor.setProcessChannelMode(QProcess::MergedChannels);
@@ -151,8 +153,8 @@ TEST_F(WaylandAtScale2, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
   const auto [Origin, Width] = *Found;
   EXPECT_EQ(Width, 1920) << "the 1920-pixel image at 100 % is not 1920 device pixels wide: buffer scale not followed";
 
-  // The pointer enters the window first and the compositor shows it there: only then does the
-  // client have the pointer's focus, which the first click would otherwise race.
+  // The pointer enters weston's window and the program's first, and the compositor shows it
+  // there: only then does the program have the pointer's focus, which a first click would race.
   const QImage Still = Shot();
   const QPoint Enter = Origin + QPoint(900, 500);
   Tool("xdotool", {"mousemove", QString::number(Enter.x()), QString::number(Enter.y())});
