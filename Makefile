@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The front door: `make run` starts Brisvane, `make test` builds and runs every test.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main form: the image view, the instruction panel, and the click-driven shapes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dotted circle's walk, jumped over the stretches where no mirrored point can be seen. A
 // press lands on the image, so a hand-drawn radius stays below about 2,200 and a zoomed-in view
 // saves only short walks; anchors far apart, passed in directly, would walk billions of steps

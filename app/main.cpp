@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Unit5.h"
 #include "vcl/application.h"
 

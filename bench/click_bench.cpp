@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clicks as the user makes them: an Alt+click circle and a Ctrl+click straight stroke, each from
 // the press event into the view to its repaint done; and Ctrl+Z / Ctrl+Y after a circle.
 #include <QBackingStore>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A free-hand drag: the cost of one mouse-move event of 10 device pixels with the repaint of what
 // it damaged, at 100 % and 800 %; and a whole stroke, press to release, each event with its repaint.
 #include <functional>

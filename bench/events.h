@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmarks' input: the tests' own event helpers, each followed where a row needs it by the
 // paint it asked for, as a user's input and the event loop deliver them.
 #pragma once

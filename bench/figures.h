@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures the suite reports, in the order of its table, and the run's settings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs every figure and prints one table: figure, platform, ours, peer, floor, ours/peer,
 // ours/floor. Rows are timed by Google Benchmark; peers and floors run in the same process and
 // run as ours, so the ratios hold on a busy machine. --smoke runs each row once on small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peer of the start-up figures: a bare Qt window of the given size with a label, offscreen.
 // At its first frame it prints its peak resident size and exits.
 #include <QApplication>

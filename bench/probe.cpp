@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program started in a fresh process, as main() starts it, on the platform the environment
 // names. At its first frame it prints its peak resident size and exits; with "work STROKES
 // CIRCLES" it first draws that many free-hand strokes and Alt+click circles through real events,

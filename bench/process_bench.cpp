@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up to the first frame and peak resident size, each in a fresh process: the program's
 // probe and a bare Qt window of the same size, both offscreen, spawned from here.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drag whose moves queued up while the program was busy: 1, 10 or 100 move events waiting at
 // once, every one delivered and painted through, then the one repaint the loop makes after them.
 // The cost per move must not grow with the queue.

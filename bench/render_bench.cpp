@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One repaint of the whole view through the toolkit's paint path, at 10, 26, 51, 100 and 800 %.
 #include <functional>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmarks share: the program's real form driven with real Qt events and painted
 // through the toolkit's own paint path, and the straightforward Qt paint program it is put beside.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak resident size of this process (VmHWM), in bytes.
 #pragma once
 

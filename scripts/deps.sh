@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Brisvane needs; does nothing when all are there.
 #   deps.sh run        what building and running the program needs (make run, make install)
 #   deps.sh test       that, and what the tests, benchmarks and packaging need (make test)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make install: builds what is to be installed as the user whose tree this is, then installs it.
 # Through sudo that user is SUDO_USER: a build as root would leave root's files in their tree.
 set -euo pipefail

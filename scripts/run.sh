@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the window, or says in one line how to when there is no display.
 set -eu
 exe="$1"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws a small demo in the real program on a private X server and saves the window to
 # docs/screenshot.png. Usage: scripts/screenshot.sh [path/to/brisvane]  (default build/app/brisvane)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make uninstall: removes what `make install` from this tree put in place, as its manifest lists
 # it, under DESTDIR as the install was. A file the package manager owns (the .deb installed
 # over a `make install` to /usr) is left to it.

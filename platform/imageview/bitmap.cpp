@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "imageview/bitmap.h"
 
 #include <algorithm>

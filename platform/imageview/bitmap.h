@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer bitmap: 24-bit pixels in square tiles shared copy-on-write, and the tiles in square
 // blocks shared the same way, so an undo snapshot costs one pointer per block (a 7680 x 4320
 // image has 135) and a write copies only the blocks and tiles it touches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zoomed-out filter's inner loops: screen pixels as means of one or two texels across, from
 // one or two texel rows (Lower null: one). Each mean per channel, rounded half up. The plain
 // forms say what is computed; the others are the same, run on vector registers where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The brush tool: paints dabs into a stroke that the view shows live and that is merged into
 // the bitmap when it ends. The user's strokes and the program's go through it.
 #pragma once

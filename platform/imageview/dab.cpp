@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "imageview/dab.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where brush dabs go and which pixels one dab covers: pure functions, so tests and the
 // brush tool share them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "imageview/damage.h"
 
 void TIEDamage::SetBounds(int Width, int Height) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bitmap area waiting for a repaint. A few rectangles are kept as they are (one that touches
 // the last joins it while both fit in a cell, so a short drag is one repaint); past that the
 // area is kept as a grid of tiles, so a thousand dabs make a few dozen repaints, not a

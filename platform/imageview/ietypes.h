@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image view's enumerations and sets.
 #pragma once
 

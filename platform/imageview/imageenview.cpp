@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "imageview/imageenview.h"
 
 #include <QBackingStore>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image view widget: shows its core's layer under zoom and scroll, lets the brush tool paint
 // on it under the mouse, zooms with the wheel and undoes with the keyboard. The pixels, the
 // strokes and the damage are the core's; this turns Qt's events into calls on it and hands what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the brush tool paints on. The view core is one; the tool knows nothing else of it.
 #pragma once
 

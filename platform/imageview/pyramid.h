@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zoomed out, the view shows every screen pixel as the mean of the image pixels under it, so no
 // mark drops out between sampled rows and columns. The means come from a pyramid of half-size
 // levels of the image as the view shows it at 100 % (the bitmap with the open stroke on it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "imageview/renderer.h"
 
 #include <algorithm>

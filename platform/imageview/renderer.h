@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the view shows, written as device pixels into rows the caller owns: the bitmap under the
 // zoom and scroll, the open stroke over it, and the background beyond the image. No widgets.
 #pragma once

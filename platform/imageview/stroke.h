@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A brush stroke kept apart from the bitmap until it is merged: per-tile coverage and colour,
 // so starting, showing and merging a stroke cost what the stroke covers, not the image.
 #pragma once

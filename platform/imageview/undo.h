@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image processor's undo: whole-image entries that cost a tile table each, a limited
 // number of levels (one by default), and redo.
 #pragma once

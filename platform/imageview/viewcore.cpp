@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "imageview/viewcore.h"
 
 TIEViewCore::TIEViewCore() : Proc(*FLayer.Bitmap), BrushTool(static_cast<TIEPaintSurface&>(*this)) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image view apart from any widget: its layer, the open stroke, the brush tool, undo, zoom,
 // the damage waiting to be shown, and the renderer. A widget turns events into calls on this,
 // takes the damage and hands it to the window system, and has the core render what it paints.

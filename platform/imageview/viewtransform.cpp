@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "imageview/viewtransform.h"
 
 #include <algorithm>

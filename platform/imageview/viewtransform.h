@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zoom and scroll: which bitmap pixel each device pixel of the view shows, and back.
 #pragma once
 

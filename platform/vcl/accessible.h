@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What assistive technology (a screen reader, a magnifier) is told about the toolkit's controls:
 // a form is a window, a panel static text whose Text interface reads its caption. Other parts of
 // the platform register their own controls' interfaces by class name.

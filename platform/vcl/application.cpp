@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vcl/application.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: starts the toolkit, creates forms, runs the event loop.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls laid out the way the program's layout describes them: aligned to an edge or to the
 // rest of the parent's client area, with bounds in device pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a step on every way out of a scope, as try/finally does.
 #pragma once
 

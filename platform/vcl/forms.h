@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forms built from a stored layout: CreateForm makes the form, builds its children and binds the
 // handlers the layout names, binds the form's published fields to the children of the same
 // name, then raises OnCreate before the form is first shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vcl/input.h"
 
 #include <QApplication>

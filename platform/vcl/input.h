@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input state of the message being handled: where the pointer was and which modifier keys
 // were down when it was sent. Mouse.CursorPos and GetKeyState read it, so a handler run inside
 // a press sees that press, on X11, on Wayland and under synthetic input alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A raised panel in the button-face colour with its caption on one centred line.
 #pragma once
 

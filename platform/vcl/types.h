@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Geometry, colours and sets as the program speaks of them. No Qt here: the pixel core uses these too.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "winapi/winapi.h"
 
 #include "vcl/input.h"

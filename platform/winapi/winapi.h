@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two key queries and the point test the program uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader finds in the window: a window holding the drawing area (a canvas) and the
 // instructions (static text with a Text interface over the caption), named and described.
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input no one should send, and the program survives it: presses anywhere, wheel far past the
 // bounds, windows squeezed to nothing, and long random runs of all of it.
 #include <QScreen>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The circle's jump over invisible stretches, held against the octant walk taken one step at a
 // time: it lands exactly where the walk stands and passes no step that shows a point.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on a high-DPI screen: run once with QT_SCALE_FACTOR=2 and once with 1.25.
 // At 100 % zoom one bitmap pixel is one device pixel, and the program sees device pixels only.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A press beside the image waits: its drag begins the stroke where its first dab paints, and the
 // program hears of the stroke then, with that event's position and keys.
 #include <algorithm>

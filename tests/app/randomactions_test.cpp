@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random runs of user actions, sent as real Qt events into the real form and checked after every
 // action against a small reference model: the anchor pair, the zoom, the open stroke, the undo and
 // redo entries, the pixels each action may change, where the view maps each pixel and what the

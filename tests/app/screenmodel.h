@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the view must show in each device pixel, worked out from the image it shows (the bitmap
 // with any open stroke on it) and the bitmap column and row each device column and row maps to.
 // At 100 % and above a device pixel shows the bitmap pixel it maps to. Zoomed out it may show that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Click-driven shapes: the anchor pair, straight strokes and dotted circles, through the real
 // press path and through the form's own methods.
 #include <cmath>

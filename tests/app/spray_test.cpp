@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spray as a user gets it: single clicks on the blank image, each one dab of the white size-3
 // spray brush, counted pixel by pixel in the bitmap afterwards.
 #include <array>

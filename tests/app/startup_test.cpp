@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window shows and holds right after start-up, and how it follows resizing.
 #include <QSettings>
 #include <QTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader finds: the real program under Xvfb, walked over the accessibility bus of a
 // D-Bus session of the test's own, as a screen reader walks it.
 #include <QDBusArgument>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the .deb afresh into OUT, as `make package` does, so a stale one is never tested.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CPACK} -G DEB --config ${CONFIG} -B ${OUT} RESULT_VARIABLE result)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting with the pointer and the keyboard, checked on the screen.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two monitors of different scale on one X screen: the window keeps its size in 96-dpi units,
 // its panel and caption, and exact painting when it moves from one to the other and back.
 #include <QRect>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every pointer position the X server reported reaches the brush, also those that queued up.
 #include <algorithm>
 

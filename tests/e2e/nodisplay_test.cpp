@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Started where no window can open, the program says so in one line and exits with status 1:
 // no abort, so no core file even where cores are on.
 #include <gtest/gtest.h>

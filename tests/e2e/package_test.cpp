@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The .deb as a user gets it: unpacked into a root of its own (nothing is installed on the
 // machine), checked as a desktop would find it, and its program run from there.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view's paint in a real window, on the platform QT_QPA_PLATFORM names (xcb or wayland),
 // against a server of the test's own: Xvfb, driven with real X input, or a headless weston, driven
 // through the toolkit's own input path (the compositor takes no input from outside). Repaints must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading screenshots of the window: its areas and colours, and where white paint lies against
 // the path that was drawn.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paint lands on the device pixel under the pointer at every scale factor.
 #include <QRect>
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in an X server of its own, driven with real X input (xdotool) and read back
 // from screenshots of its window (ImageMagick's import). Each test gets a fresh server and program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // At fractional scale factors a logical repaint rectangle covers device pixels only in part: what
 // the window shows after many small repaints must be what a full repaint shows.
 #include <QThread>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as it first shows, before any input.
 #include <map>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program under a headless Wayland compositor of its own (weston) with Qt's Wayland
 // platform, seen the way the compositor sees it: its scene graph and its screenshots. Input
 // there is the compositor's own; the X11 tests carry the input.

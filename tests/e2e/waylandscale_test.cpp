@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on Wayland at a buffer scale of 2, with real pointer input: weston runs as a window
 // of an X server of its own, takes X input (xdotool) there and hands it to the program as
 // Wayland pointer events, in logical coordinates with halves. Read back from weston's window.

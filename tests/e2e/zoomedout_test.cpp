@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zoomed out in the real window, every mark shows: a dotted circle drawn at 100 % and seen at
 // 51 % and 26 %, each screen pixel checked against the mean of the image pixels it covers,
 // worked out from what the window showed at 100 %.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zoomed-out view worked out the plain way, pixel by pixel, from its definition: the image
 // as shown at 100 %, its levels of rounded means, and the texels each device pixel covers.
 #pragma once

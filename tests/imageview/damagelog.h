@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records the rectangles a bitmap or the brush tool reports as changed.
 #pragma once
 

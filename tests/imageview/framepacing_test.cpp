@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the view repaints and when: only what changed on the screen, moves and wheel turns at most
 // once a frame, and a press, a release or a key at once.
 #include <QBackingStore>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image view as the user meets it: painting under the mouse, the notifications it raises,
 // the wheel, and the undo keys.
 #include <QBackingStore>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zoomed-out view against its definition worked out pixel by pixel, and the pyramid behind
 // it kept current through every kind of change.
 #include "imageview/pyramid.h"

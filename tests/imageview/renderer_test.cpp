@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer against the plainest possible one: every device pixel looked up on its own, or
 // zoomed out, averaged from its definition.
 #include "imageview/renderer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stroke buffer reuses the tiles of strokes that ended: a later stroke must show and merge
 // its own pixels only, never what a reused tile held before.
 #include "imageview/stroke.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view core without a widget: what it hands out to repaint, and when.
 #include "imageview/viewcore.h"
 

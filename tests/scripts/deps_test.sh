@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The packages `make run` installs hold nothing that only the tests use, and those of `make test`
 # hold everything the tests use. What the tests use is found from the files themselves: the tools
 # they start and the libraries CMake found for them, each traced to the Debian package owning it.

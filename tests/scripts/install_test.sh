@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `sudo make install` in a user's fresh checkout, then that user's `make run`, then
 # `make uninstall`: the tree stays the user's, the window opens, and nothing is left behind.
 # A throwaway user owns a copy of the sources; the install goes into a DESTDIR.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the pixel core's tests share: readable failures and whole-image reads. No Qt.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/displayserver.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A display server of a test's or a benchmark's own, for the windows that must meet a real one:
 // Xvfb on a display it picks itself (-displayfd), or a headless weston on a socket in a private
 // runtime directory. Started before the toolkit and stopped, with anything it left, on destruction.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main form, created as the program creates it, shown offscreen and driven with real
 // Qt events.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt events into a widget as the window system delivers them, and the paints that come back.
 // Shared by the tests and the benchmarks; no test library, so that the start-up probe links only
 // what the program links.

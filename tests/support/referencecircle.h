@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dotted circle's stamps walked step by step, every step: what the program's walk, which
 // skips what the view cannot show, must match.
 #pragma once

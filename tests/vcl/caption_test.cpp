@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Captions: the layout's line breaks, and the caption on one line where it is drawn and where the
 // window system shows it as the title.
 #include "support/formfixture.h"

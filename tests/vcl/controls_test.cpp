@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Docking: controls aligned to their parent's edges and the client one taking the rest.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forms built from their stored layout.
 #include "support/formfixture.h"
 #include "vcl/application.h"

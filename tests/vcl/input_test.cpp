@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input state that handlers read: the pointer and the keys of the message being handled.
 #include "support/formfixture.h"
 #include "vcl/application.h"

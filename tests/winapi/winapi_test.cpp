@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system calls the program makes, as the program reads them.
 #include <gtest/gtest.h>
 
