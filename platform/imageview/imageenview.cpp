@@ -117,12 +117,24 @@ void TImageEnView::HandOver() {
   FFrame.stop();
   // One rectangle at a time: Qt's dirty region joins them, and a region built here would be
   // allocated at every move.
-  for (const QRect& Area : FWaiting) update(Area);
+  for (const QRect& Area : FWaiting) {
+    // Qt joins each rectangle into the window's dirty region at a cost that grows with the
+    // region's pieces, so moves queued up behind a busy loop would cost more each: past a few
+    // since the last paint, they go as cells of a grid, which join into a region that stays small.
+    if (FHandedOver++ < HandOverExact) {
+      update(Area);
+      continue;
+    }
+    const int L = Area.left() & ~(HandOverCell - 1), T = Area.top() & ~(HandOverCell - 1);
+    const int R = (Area.right() | (HandOverCell - 1)) + 1, B = (Area.bottom() | (HandOverCell - 1)) + 1;
+    update(QRect(L, T, R - L, B - T));
+  }
   FWaiting.clear();
   FLastHandOver.start();
 }
 
 void TImageEnView::paintEvent(QPaintEvent* Event) {
+  FHandedOver = 0;
   const qreal Ratio = devicePixelRatioF();
   const TRect View = ClientRect();
   // Painting into the window's backing store, rows compose straight into it; any other device

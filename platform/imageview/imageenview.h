@@ -136,6 +136,9 @@ class TImageEnView : public TControl {
   TPaintCounts FPaintCounts;
   // Logical rectangles waiting for the frame timer; since when damage last went to Qt.
   std::vector<QRect> FWaiting;
+  static constexpr int HandOverExact = 16;
+  static constexpr int HandOverCell = 64;  // logical pixels, a power of two
+  int FHandedOver = 0;  // rectangles given to Qt since the last paint
   QTimer FFrame;
   QElapsedTimer FLastHandOver;
 };

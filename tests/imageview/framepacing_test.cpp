@@ -95,4 +95,38 @@ TEST_F(FramePacingTest, APressAReleaseAndAKeyAreShownAtOnce) {
   }
 }
 
+// Moves that queued up while the program was busy, each shown as it comes, then one repaint: the
+// region handed to Qt stays a few pieces however many moves there were (Qt joins each rectangle
+// at a cost that grows with the pieces), and still covers every dab.
+TEST_F(FramePacingTest, QueuedMovesRepaintAFewPiecesCoveringThemAll) {
+  Iv->MaxFrameRate = 1e9;  // every move handed over as it ends
+  struct TRegionLog : QObject {
+    QRegion Last;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      if (Event->type() == QEvent::Paint) Last = static_cast<QPaintEvent*>(Event)->region();
+      return false;
+    }
+  } Log;
+  Iv->installEventFilter(&Log);
+  for (const int Queued : {5, 200}) {
+    SCOPED_TRACE(testing::Message() << Queued << " moves");
+    Press({40, 200});
+    QCoreApplication::processEvents();
+    for (int K = 1; K <= Queued; ++K) {
+      const QPointF At(Logical({40 + 4 * K, 200 + 3 * (K % 40 < 20 ? K % 40 : 40 - K % 40)}));
+      QCoreApplication::postEvent(Iv, new QMouseEvent(QEvent::MouseMove, At, At, Iv->mapToGlobal(At), Qt::NoButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+    }
+    Log.Last = {};
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_LE(Log.Last.rectCount(), 64);
+    EXPECT_LT(Log.Last.boundingRect().height(), Iv->height());
+    EXPECT_TRUE(WindowShowsTheView());
+    Release({40 + 4 * Queued, 200});
+    QCoreApplication::processEvents();
+  }
+  Iv->removeEventFilter(&Log);
+}
+
 }  // namespace
