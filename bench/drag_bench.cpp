@@ -13,11 +13,6 @@ namespace {
 // then the button goes up and the next stroke starts where this one did, untimed.
 constexpr int MovesPerStroke = 100;
 
-TPoint PathPoint(int K) {
-  const int Phase = K % 40;
-  return {30 + 8 * K, 100 + 6 * (Phase < 20 ? Phase : 40 - Phase)};
-}
-
 class TDrag {
  public:
   explicit TDrag(QWidget* To) : FTo(To) { Restart(); }

@@ -14,11 +14,6 @@ namespace {
 // Moves of 10 pixels (8 across, 6 up or down) along the view; a stroke is 120 of them.
 constexpr int MovesPerStroke = 120;
 
-TPoint PathPoint(int K) {
-  const int Phase = K % 40;
-  return {30 + 8 * K, 100 + 6 * (Phase < 20 ? Phase : 40 - Phase)};
-}
-
 class TQueuedDrag {
  public:
   TQueuedDrag(QWidget* To, int Queued) : FTo(To), FQueued(Queued), FPaints(new TPaintCounter(To)) { Restart(); }

@@ -25,6 +25,12 @@ constexpr std::size_t ImageBytes = std::size_t(ImageWidth) * ImageHeight * 4;
 // than the display's frames: the drag rows time each move with its own repaint.
 constexpr double EveryEvent = 1e9;
 
+// Point K of the drag rows' zigzag: 10-pixel moves (8 across, 6 up or down) inside the view.
+inline TPoint PathPoint(int K) {
+  const int Phase = K % 40;
+  return {30 + 8 * K, 100 + 6 * (Phase < 20 ? Phase : 40 - Phase)};
+}
+
 // Starts the toolkit as the program does, offscreen, on a screen large enough for the window.
 void StartToolkit(const char* ConfigFile);
 

@@ -39,18 +39,14 @@ class AtSpi : public ProgramFixture {
     SessionBus.setStandardErrorFile(QProcess::nullDevice());
     SessionBus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     ASSERT_TRUE(SessionBus.waitForStarted(TimeoutMs)) << "cannot start dbus-daemon";
-    QByteArray Address;
-    QElapsedTimer Clock;
-    Clock.start();
-    while (!Address.contains('\n') && Clock.elapsed() < TimeoutMs && SessionBus.waitForReadyRead(TimeoutMs))
-      Address += SessionBus.readAllStandardOutput();
-    ASSERT_TRUE(Address.contains('\n')) << "dbus-daemon gave no address";
-    qputenv("DBUS_SESSION_BUS_ADDRESS", Address.trimmed());
+    const QByteArray Address = FirstLineOf(SessionBus, TimeoutMs);
+    ASSERT_FALSE(Address.isEmpty()) << "dbus-daemon gave no address";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", Address);
     // A screen reader running switches the bridge on; the test stands in for one.
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 
     // Starting the accessibility bus first, as a desktop session does, so the program finds it.
-    QDBusConnection Session = QDBusConnection::connectToBus(QString::fromUtf8(Address.trimmed()), "session");
+    QDBusConnection Session = QDBusConnection::connectToBus(QString::fromUtf8(Address), "session");
     ASSERT_TRUE(Session.isConnected()) << Session.lastError().message().toStdString();
     const QDBusMessage Reply = Session.call(
         QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),

@@ -22,19 +22,24 @@ QRgb At(const QImage& Image, int X, int Y) { return Image.pixel(X, Y) & 0xFFFFFF
 
 }  // namespace
 
+QByteArray FirstLineOf(QProcess& Process, int TimeoutMs) {
+  QByteArray Out;
+  QElapsedTimer Clock;
+  Clock.start();
+  while (!Out.contains('\n') && Clock.elapsed() < TimeoutMs && Process.waitForReadyRead(TimeoutMs))
+    Out += Process.readAllStandardOutput();
+  return Out.contains('\n') ? Out.left(Out.indexOf('\n')).trimmed() : QByteArray();
+}
+
 void ProgramFixture::SetUp() {
   // -displayfd picks a free display, so parallel runs and a desktop's own server never collide.
   Server.setChildProcessModifier(DieWithParent);
   Server.setStandardErrorFile(QProcess::nullDevice());
   Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", ScreenSize, "-nolisten", "tcp", "-noreset"});
   ASSERT_TRUE(Server.waitForStarted(ToolTimeoutMs)) << "cannot start Xvfb: " << Server.errorString().toStdString();
-  QByteArray Number;
-  QElapsedTimer Clock;
-  Clock.start();
-  while (!Number.contains('\n') && Clock.elapsed() < ToolTimeoutMs && Server.waitForReadyRead(ToolTimeoutMs))
-    Number += Server.readAllStandardOutput();
-  ASSERT_TRUE(Number.contains('\n')) << "Xvfb reported no display";
-  Display = ":" + QString::fromLatin1(Number.trimmed());
+  const QByteArray Number = FirstLineOf(Server, ToolTimeoutMs);
+  ASSERT_FALSE(Number.isEmpty()) << "Xvfb reported no display";
+  Display = ":" + QString::fromLatin1(Number);
 
   QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
   // A desktop's settings must not change what the program draws or where.

@@ -13,6 +13,10 @@
 #include <functional>
 #include <optional>
 
+// The first line a starting process prints (a display number, a bus address), trimmed; empty if
+// none came within the wait.
+QByteArray FirstLineOf(QProcess& Process, int TimeoutMs);
+
 class ProgramFixture : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "pixels.h"
+#include "programfixture.h"
 
 namespace {
 
@@ -44,19 +45,15 @@ class WaylandAtScale2 : public ::testing::Test {
     Server.setStandardErrorFile(QProcess::nullDevice());
     Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "2600x1700x24", "-nolisten", "tcp", "-noreset"});
     ASSERT_TRUE(Server.waitForStarted(ToolTimeoutMs));
-    QByteArray Number;
-    QElapsedTimer Clock;
-    Clock.start();
-    while (!Number.contains('\n') && Clock.elapsed() < ToolTimeoutMs && Server.waitForReadyRead(ToolTimeoutMs))
-      Number += Server.readAllStandardOutput();
-    ASSERT_TRUE(Number.contains('\n')) << "Xvfb reported no display";
+    const QByteArray Number = FirstLineOf(Server, ToolTimeoutMs);
+    ASSERT_FALSE(Number.isEmpty()) << "Xvfb reported no display";
 
     Env = QProcessEnvironment::systemEnvironment();
     for (const char* Name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
                              "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
                              "QT_WAYLAND_DECORATION", "QT_WAYLAND_SHELL_INTEGRATION"})
       Env.remove(Name);
-    Env.insert("DISPLAY", ":" + QString::fromLatin1(Number.trimmed()));
+    Env.insert("DISPLAY", ":" + QString::fromLatin1(Number));
     Env.insert("XDG_RUNTIME_DIR", Runtime.path());
 
     // The pointer starts outside weston's window: weston follows it only from the moment it enters.
@@ -68,7 +65,8 @@ class WaylandAtScale2 : public ::testing::Test {
     Compositor.start("weston", {"--backend=x11-backend.so", "--use-pixman", "--socket=brisvane-scale", "--no-config",
                                 "--idle-time=0", "--width=1200", "--height=800", "--scale=2"});
     ASSERT_TRUE(Compositor.waitForStarted(ToolTimeoutMs));
-    Clock.restart();
+    QElapsedTimer Clock;
+    Clock.start();
     while (Output.isEmpty() && Compositor.state() == QProcess::Running && Clock.elapsed() < ToolTimeoutMs) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       QFile Log(Runtime.filePath("weston.log"));
