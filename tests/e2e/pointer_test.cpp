@@ -120,6 +120,4 @@ TEST_P(AtScale, DragAndCtrlClickLinePaintWithinAPixelOfWhereThePointerWent) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, AtScale, ::testing::Values(2.0, 1.5, 1.25), [](const auto& Info) {
-  return "x" + std::to_string(int(Info.param * 100));
-});
+INSTANTIATE_TEST_SUITE_P(Scales, AtScale, ::testing::Values(2.0, 1.5, 1.25), ScaleName);

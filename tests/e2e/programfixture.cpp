@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <thread>
 
@@ -29,6 +30,13 @@ QByteArray FirstLineOf(QProcess& Process, int TimeoutMs) {
   while (!Out.contains('\n') && Clock.elapsed() < TimeoutMs && Process.waitForReadyRead(TimeoutMs))
     Out += Process.readAllStandardOutput();
   return Out.contains('\n') ? Out.left(Out.indexOf('\n')).trimmed() : QByteArray();
+}
+
+std::string ScaleName(const testing::TestParamInfo<double>& Info) {
+  // Built up rather than "x" + to_string: GCC 12 warns falsely of an overlapping copy there.
+  std::string Name = "x";
+  Name += std::to_string(int(std::lround(Info.param * 100)));
+  return Name;
 }
 
 void ProgramFixture::SetUp() {

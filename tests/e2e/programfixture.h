@@ -12,10 +12,14 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <string>
 
 // The first line a starting process prints (a display number, a bus address), trimmed; empty if
 // none came within the wait.
 QByteArray FirstLineOf(QProcess& Process, int TimeoutMs);
+
+// Names a test run at a display scale: x125 for 1.25.
+std::string ScaleName(const testing::TestParamInfo<double>& Info);
 
 class ProgramFixture : public ::testing::Test {
  protected:

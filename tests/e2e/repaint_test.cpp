@@ -68,6 +68,4 @@ TEST_P(RepaintAtScale, StrokesClicksShapesAndUndoShowWhatAFullRepaintShows) {
   EXPECT_EQ(Stale, 0) << "pixels differ from a full repaint, the first at " << testing::PrintToString(First);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, RepaintAtScale, ::testing::Values(1.25, 1.5), [](const auto& Info) {
-  return "x" + std::to_string(int(Info.param * 100));
-});
+INSTANTIATE_TEST_SUITE_P(Scales, RepaintAtScale, ::testing::Values(1.25, 1.5), ScaleName);

@@ -91,7 +91,9 @@ TEST_F(FramePacingTest, APressAReleaseAndAKeyAreShownAtOnce) {
     QCoreApplication::processEvents();
     EXPECT_EQ(PaintEvents() > Before, C.AtOnce);
     EXPECT_EQ(Iv->FramePending(), !C.AtOnce);
-    if (C.AtOnce) EXPECT_TRUE(WindowShowsTheView());
+    if (C.AtOnce) {
+      EXPECT_TRUE(WindowShowsTheView());
+    }
   }
 }
 
