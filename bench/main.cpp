@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(DropNotices);
   std::vector<char*> Args;
   std::vector<std::string> Passed;  // for the children
+  bool Listing = false;
   for (int I = 0; I < argc; ++I) {
     if (std::strcmp(argv[I], "--smoke") == 0)
       bench::Smoke = true;
@@ -267,6 +268,9 @@ int main(int argc, char** argv) {
     else
       Args.push_back(argv[I]);
     if (I > 0 && std::strncmp(argv[I], "--platform=", 11) != 0) Passed.push_back(argv[I]);
+    const std::string Arg = argv[I];
+    if (Arg == "--benchmark_list_tests" || Arg == "--benchmark_list_tests=true" || Arg == "--benchmark_list_tests=1")
+      Listing = true;
   }
   int Count = int(Args.size());
   Args.push_back(nullptr);
@@ -301,6 +305,9 @@ int main(int argc, char** argv) {
   bench::Register();
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
+  // A listing stops here: the children hold the same rows (and xcb its window-memory row, F7c),
+  // and a child that lists runs none, so it would only report errors.
+  if (Listing) return 0;
   // The real platforms: X11 is required, Wayland where weston can run.
   for (const char* On : {"xcb", "wayland"}) {
     std::vector<std::string> Child{argv[0]};
