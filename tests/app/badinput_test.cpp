@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "app/screenmodel.h"
+#include "imageview/boxreference.h"
 #include "support/formfixture.h"
 
 namespace {
@@ -37,7 +37,7 @@ class BadInputTest : public FormFixture {
     const int W = Bitmap->Width(), H = Bitmap->Height();
     std::vector<TIEPixel> Image(std::size_t(W) * std::size_t(H));
     for (int Y = 0; Y < H; ++Y) Bitmap->ReadRow(Y, 0, W, &Image[std::size_t(Y) * std::size_t(W)]);
-    TScreenModel Screen(W, H, [&](int Y) { return &Image[std::size_t(Y) * std::size_t(W)]; });
+    TBoxReference Screen(W, H, [&](int Y) { return &Image[std::size_t(Y) * std::size_t(W)]; });
     std::vector<int> Columns(std::size_t(VW) + 1), Rows(std::size_t(VH) + 1);
     for (int X = 0; X <= VW; ++X) Columns[std::size_t(X)] = Iv->XScr2Bmp(X, false);
     for (int Y = 0; Y <= VH; ++Y) Rows[std::size_t(Y)] = Iv->YScr2Bmp(Y, false);
@@ -51,10 +51,10 @@ class BadInputTest : public FormFixture {
       ASSERT_EQ(Shown->size(), QSize(VW, VH)) << What;
       for (int Y = 0; Y < VH; ++Y) {
         const auto* Line = reinterpret_cast<const TIEPixel*>(Shown->constScanLine(Y));
-        Screen.Nearest(Columns, Rows[std::size_t(Y)], Around, Nearest.data());
+        Screen.ScreenRow(100, Columns, Rows[std::size_t(Y)], Rows[std::size_t(Y)], Around, Nearest.data());
         if (std::memcmp(Line, Nearest.data(), std::size_t(VW) * sizeof(TIEPixel)) == 0) continue;
         ASSERT_LT(Iv->Zoom(), 100) << What << ": row " << Y << " shows other than the bitmap";
-        Screen.Box(Iv->Zoom(), Columns, Rows[std::size_t(Y)], Rows[std::size_t(Y) + 1], Around, Mean.data());
+        Screen.ScreenRow(Iv->Zoom(), Columns, Rows[std::size_t(Y)], Rows[std::size_t(Y) + 1], Around, Mean.data());
         ASSERT_EQ(std::memcmp(Line, Mean.data(), std::size_t(VW) * sizeof(TIEPixel)), 0)
             << What << ": row " << Y << " shows other than the bitmap, zoomed out";
       }

@@ -21,7 +21,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "app/screenmodel.h"
+#include "imageview/boxreference.h"
 #include "support/formfixture.h"
 #include "support/referencecircle.h"
 
@@ -968,7 +968,7 @@ class TModelRun {
 
   // What the window shows now, read back from its backing store, not painted anew: every repaint
   // the actions needed has happened. Each device pixel must show the image as the model maps it,
-  // or the background beside the image (see screenmodel.h).
+  // or the background beside the image (see boxreference.h).
   void ExpectScreenShowsImage() {
     if (View.ViewW() <= 0 || View.ViewH() <= 0) return;
     // Moves and wheel turns are shown with the next frame: the window is read once it is.
@@ -994,14 +994,14 @@ class TModelRun {
     const TIEPixel* Source = ShownImage();
     const auto Rows0 = [Source, this](int Y) { return Source + std::size_t(Y) * W; };
     // The zoomed-out levels are kept while the image stays as it was; an open stroke changes it.
-    std::optional<TScreenModel> Fresh;
+    std::optional<TBoxReference> Fresh;
     if (Open) {
       Fresh.emplace(W, H, Rows0);
     } else if (!Kept || KeptFor != ImageVersion) {
       Kept.emplace(W, H, Rows0);
       KeptFor = ImageVersion;
     }
-    TScreenModel& Screen = Open ? *Fresh : *Kept;
+    TBoxReference& Screen = Open ? *Fresh : *Kept;
     std::vector<TIEPixel> Nearest(static_cast<std::size_t>(Width)), Mean(static_cast<std::size_t>(Width));
     // Device rows that show the same bitmap row (or none) expect the same pixels.
     long long NearestFor = std::numeric_limits<long long>::min();
@@ -1009,7 +1009,7 @@ class TModelRun {
       const int BY = Rows[std::size_t(Y)];
       const long long Key = BY >= 0 && BY < H ? BY : -1LL << 40;
       if (Key != NearestFor) {
-        Screen.Nearest(Columns, BY, Around, Nearest.data());
+        Screen.ScreenRow(100, Columns, BY, BY, Around, Nearest.data());
         NearestFor = Key;
       }
       const auto* Line = reinterpret_cast<const QRgb*>(Shown.constScanLine(Y));
@@ -1017,7 +1017,7 @@ class TModelRun {
       // Zoomed out, only the mean: the view filters below 100 %.
       const std::vector<TIEPixel>* Want = &Nearest;
       if (View.Zoom() < 100) {
-        Screen.Box(double(View.Zoom()), Columns, BY, Rows[std::size_t(Y) + 1], Around, Mean.data());
+        Screen.ScreenRow(double(View.Zoom()), Columns, BY, Rows[std::size_t(Y) + 1], Around, Mean.data());
         Want = &Mean;
       }
       if (std::memcmp(Line, Want->data(), Bytes) == 0) continue;
@@ -1098,7 +1098,7 @@ class TModelRun {
   std::vector<TPoint> Stamps;  // the stamps this action's circle must make
   std::vector<TIEPixel> Composed;  // the image with the open stroke over it
   long long ImageVersion = 0;      // counts the model image's changes
-  std::optional<TScreenModel> Kept;  // its zoomed-out levels, as of KeptFor
+  std::optional<TBoxReference> Kept;  // its zoomed-out levels, as of KeptFor
   long long KeptFor = -1;
   long long StrokeSerial = 0;      // counts the open stroke's changes
   // The pixels the window last showed the open stroke changing, in order, and when.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -15,23 +16,19 @@ inline int Channel(TIEPixel P, int C) { return int(P >> (8 * C) & 0xFF); }
 // The image as the view shows it at 100 %, and means of its pixels, computed the plain way.
 class TBoxReference {
  public:
-  // The image as shown at 100 %, row by row, and its levels up to Levels.
-  TBoxReference(int Width, int Height, std::vector<TIEPixel> Pixels, int Levels = TIEPyramid::MaxLevel) {
-    FSizes.push_back({Width, Height});
-    FLevels.push_back(std::move(Pixels));
-    // Each texel: the rounded mean of the texels below it that exist.
-    for (int L = 1; L <= Levels; ++L) {
-      FSizes.push_back({(FSizes[0].first + (1 << L) - 1) / (1 << L), (FSizes[0].second + (1 << L) - 1) / (1 << L)});
-      std::vector<TIEPixel> Level(std::size_t(this->Width(L)) * std::size_t(this->Height(L)));
-      for (int Y = 0; Y < this->Height(L); ++Y)
-        for (int X = 0; X < this->Width(L); ++X)
-          Level[std::size_t(Y) * std::size_t(this->Width(L)) + std::size_t(X)] = Mean(
-              L - 1, 2 * X, std::min(2 * X + 2, this->Width(L - 1)), 2 * Y, std::min(2 * Y + 2, this->Height(L - 1)));
-      FLevels.push_back(std::move(Level));
-    }
+  // Row(Y): the Width pixels of row Y of the image as shown at 100 %, kept alive by the caller.
+  TBoxReference(int Width, int Height, std::function<const TIEPixel*(int)> Row)
+      : FWidth(Width), FHeight(Height), FRow(std::move(Row)) {}
+  // The image as shown at 100 %, row by row.
+  TBoxReference(int Width, int Height, std::vector<TIEPixel> Pixels)
+      : FWidth(Width), FHeight(Height), FOwned(std::move(Pixels)) {
+    FRow = [this](int Y) { return FOwned.data() + std::size_t(Y) * std::size_t(FWidth); };
   }
   TBoxReference(const TIEBitmap& Bitmap, const TIEStroke* Stroke)
       : TBoxReference(Bitmap.Width(), Bitmap.Height(), Shown(Bitmap, Stroke)) {}
+  // FRow may point into FOwned.
+  TBoxReference(const TBoxReference&) = delete;
+  TBoxReference& operator=(const TBoxReference&) = delete;
 
   static std::vector<TIEPixel> Shown(const TIEBitmap& Bitmap, const TIEStroke* Stroke) {
     std::vector<TIEPixel> Out(std::size_t(Bitmap.Width()) * std::size_t(Bitmap.Height()));
@@ -44,23 +41,27 @@ class TBoxReference {
     return Out;
   }
 
-  int Levels() const { return int(FLevels.size()) - 1; }
-  int Width(int L) const { return FSizes[std::size_t(L)].first; }
-  int Height(int L) const { return FSizes[std::size_t(L)].second; }
-  TIEPixel Texel(int L, int X, int Y) const {
-    return FLevels[std::size_t(L)][std::size_t(Y) * std::size_t(Width(L)) + std::size_t(X)];
+  int Width(int L) const { return (FWidth + (1 << L) - 1) >> L; }
+  int Height(int L) const { return (FHeight + (1 << L) - 1) >> L; }
+  // Levels are worked out when first asked for.
+  const TIEPixel* RowOf(int L, int Y) const {
+    if (L == 0) return FRow(Y);
+    Build(L);
+    return FLevels[std::size_t(L - 1)].data() + std::size_t(Y) * std::size_t(Width(L));
   }
+  TIEPixel Texel(int L, int X, int Y) const { return RowOf(L, Y)[X]; }
 
   // The rounded mean of texels [X0, X1) x [Y0, Y1) of level L, per channel.
   TIEPixel Mean(int L, int X0, int X1, int Y0, int Y1) const {
-    TIEPixel Out = 0xFF000000;
-    const int N = (X1 - X0) * (Y1 - Y0);
-    for (int C = 0; C < 3; ++C) {
-      int Sum = 0;
-      for (int Y = Y0; Y < Y1; ++Y)
-        for (int X = X0; X < X1; ++X) Sum += Channel(Texel(L, X, Y), C);
-      Out |= TIEPixel((Sum + N / 2) / N) << (8 * C);
+    int Sum[3] = {0, 0, 0};
+    for (int Y = Y0; Y < Y1; ++Y) {
+      const TIEPixel* Row = RowOf(L, Y);
+      for (int X = X0; X < X1; ++X)
+        for (int C = 0; C < 3; ++C) Sum[C] += Channel(Row[X], C);
     }
+    const int N = (X1 - X0) * (Y1 - Y0);
+    TIEPixel Out = 0xFF000000;
+    for (int C = 0; C < 3; ++C) Out |= TIEPixel((Sum[C] + N / 2) / N) << (8 * C);
     return Out;
   }
 
@@ -101,7 +102,40 @@ class TBoxReference {
     return Mean(C.Level, C.X0, C.X1, C.Y0, C.Y1);
   }
 
+  // A device row of a view whose device columns map to Columns[0 .. n) (Columns[n] the column
+  // after the last), its row to BY and the next device row to NextBY; Background beside the image.
+  void ScreenRow(double Zoom, const std::vector<int>& Columns, int BY, int NextBY, TIEPixel Background,
+                 TIEPixel* Out) const {
+    if (Zoom >= 100) {
+      const TIEPixel* Row = BY >= 0 && BY < FHeight ? RowOf(0, BY) : nullptr;
+      for (std::size_t X = 0; X + 1 < Columns.size(); ++X)
+        Out[X] = Row && Columns[X] >= 0 && Columns[X] < FWidth ? Row[Columns[X]] : Background;
+      return;
+    }
+    const int L = LevelOf(Zoom);
+    for (std::size_t X = 0; X + 1 < Columns.size(); ++X) {
+      TCover C;
+      Out[X] = Cover(Columns[X], Columns[X + 1], BY, NextBY, FWidth, FHeight, L, C)
+                   ? Mean(C.Level, C.X0, C.X1, C.Y0, C.Y1)
+                   : Background;
+    }
+  }
+
  private:
-  std::vector<std::pair<int, int>> FSizes;
-  std::vector<std::vector<TIEPixel>> FLevels;
+  // Each texel: the rounded mean of the texels below it that exist.
+  void Build(int L) const {
+    for (int K = int(FLevels.size()) + 1; K <= L; ++K) {
+      std::vector<TIEPixel> Level(std::size_t(Width(K)) * std::size_t(Height(K)));
+      for (int Y = 0; Y < Height(K); ++Y)
+        for (int X = 0; X < Width(K); ++X)
+          Level[std::size_t(Y) * std::size_t(Width(K)) + std::size_t(X)] =
+              Mean(K - 1, 2 * X, std::min(2 * X + 2, Width(K - 1)), 2 * Y, std::min(2 * Y + 2, Height(K - 1)));
+      FLevels.push_back(std::move(Level));
+    }
+  }
+
+  int FWidth, FHeight;
+  std::vector<TIEPixel> FOwned;
+  std::function<const TIEPixel*(int)> FRow;
+  mutable std::vector<std::vector<TIEPixel>> FLevels;
 };
