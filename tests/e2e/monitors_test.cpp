@@ -49,7 +49,7 @@ QRect WhiteBox(const QImage& Shot, QPoint P) {
 class TwoMonitors : public ProgramFixture {
  protected:
   TwoMonitors() {
-    ScreenSize = QStringLiteral("3600x1400x24");
+    ScreenSize = QSize(3600, 1400);
     ProgramEnvironment << QString("QT_SCREEN_SCALE_FACTORS=%1=%2;%3=%4").arg(Left.Name).arg(Left.Scale).arg(Right.Name).arg(Right.Scale);
     BeforeProgram = [this] {
       // The left one takes the screen's only output, whose own monitor would span both.

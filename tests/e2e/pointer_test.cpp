@@ -43,7 +43,7 @@ std::string Describe(const QRect& R) {
 class AtScale : public ProgramFixture, public ::testing::WithParamInterface<double> {
  protected:
   AtScale() {
-    ScreenSize = QStringLiteral("2400x1400x24");
+    ScreenSize = QSize(2400, 1400);
     ProgramEnvironment << "QT_SCALE_FACTOR=" + QString::number(GetParam());
   }
   // Device positions repeat their rounding to logical ones every this many pixels.

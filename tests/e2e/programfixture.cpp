@@ -40,14 +40,10 @@ std::string ScaleName(const testing::TestParamInfo<double>& Info) {
 }
 
 void ProgramFixture::SetUp() {
-  // -displayfd picks a free display, so parallel runs and a desktop's own server never collide.
-  Server.setChildProcessModifier(DieWithParent);
-  Server.setStandardErrorFile(QProcess::nullDevice());
-  Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", ScreenSize, "-nolisten", "tcp", "-noreset"});
-  ASSERT_TRUE(Server.waitForStarted(ToolTimeoutMs)) << "cannot start Xvfb: " << Server.errorString().toStdString();
-  const QByteArray Number = FirstLineOf(Server, ToolTimeoutMs);
-  ASSERT_FALSE(Number.isEmpty()) << "Xvfb reported no display";
-  Display = ":" + QString::fromLatin1(Number);
+  // Its own X server on a display it picks, so parallel runs and a desktop's server never collide.
+  Server.emplace(TDisplayServer::X11, ScreenSize.width(), ScreenSize.height());
+  ASSERT_TRUE(Server->Error().empty()) << Server->Error();
+  Display = QString::fromStdString(Server->Display());
 
   QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
   // A desktop's settings must not change what the program draws or where.
@@ -110,13 +106,7 @@ void ProgramFixture::TearDown() {
     const QByteArray Log = Program.readAll();
     if (!Log.isEmpty()) std::cerr << "program output:\n" << Log.toStdString() << '\n';
   }
-  if (Server.state() != QProcess::NotRunning) {
-    Server.terminate();  // not kill: it removes its lock file and socket on the way out
-    if (!Server.waitForFinished(ToolTimeoutMs)) {
-      Server.kill();
-      Server.waitForFinished(ToolTimeoutMs);
-    }
-  }
+  Server.reset();
 }
 
 QString ProgramFixture::XTool(const QString& Name, const QStringList& Args) {

@@ -9,10 +9,13 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "support/displayserver.h"
 
 // The first line a starting process prints (a display number, a bus address), trimmed; empty if
 // none came within the wait.
@@ -28,7 +31,7 @@ class ProgramFixture : public ::testing::Test {
 
   // Set in a derived fixture's constructor: the X screen, variables added to the program's
   // environment (NAME=value), and a step run once the server is up, before the program starts.
-  QString ScreenSize = QStringLiteral("1600x1000x24");
+  QSize ScreenSize{1600, 1000};
   QStringList ProgramEnvironment;
   std::function<void()> BeforeProgram;
 
@@ -75,6 +78,6 @@ class ProgramFixture : public ::testing::Test {
 
  private:
   QString Display;
-  QProcess Server;
+  std::optional<TDisplayServer> Server;
   QProcess Program;
 };

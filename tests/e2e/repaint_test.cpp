@@ -10,7 +10,7 @@
 class RepaintAtScale : public ProgramFixture, public ::testing::WithParamInterface<double> {
  protected:
   RepaintAtScale() {
-    ScreenSize = QStringLiteral("2000x1200x24");
+    ScreenSize = QSize(2000, 1200);
     ProgramEnvironment << "QT_SCALE_FACTOR=" + QString::number(GetParam());
   }
 

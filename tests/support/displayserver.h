@@ -25,6 +25,8 @@ class TDisplayServer {
   // called before the application object is made; children inherit it.
   void Export() const;
   const char* Platform() const { return FKind == X11 ? "xcb" : "wayland"; }
+  // The X display (:N) or the Wayland socket's name.
+  const std::string& Display() const { return FDisplay; }
   // Ends the process with the toolkit still up. Taking the toolkit down leaves its Wayland
   // platform's protocol objects behind as leaks, and stopping the server first makes it end the
   // process on the lost connection; so the leak check runs now, while all it holds is reachable,
