@@ -77,6 +77,19 @@ class Drawing : public ProgramFixture {
     Key("ctrl+y");
     EXPECT_TRUE(Await(Shows(After))) << "Ctrl+Y did not bring back " << Step << " as drawn";
   }
+
+  // A plain click at Centre, then an Alt+click at Through: the window before the circle, and with
+  // it. Both stay empty where either did not show.
+  void ClickThenAltClick(QPoint Centre, QPoint Through, std::optional<QImage>& Before, std::optional<QImage>& Circle) {
+    Click(Centre);
+    Before = Await(Covers({Centre}));
+    ASSERT_TRUE(Before) << "no paint under the plain click";
+    KeyDown("alt");
+    Click(Through);
+    KeyUp("alt");
+    Circle = Await(Differs(*Before));
+    ASSERT_TRUE(Circle) << "the Alt+click drew nothing";
+  }
 };
 
 TEST_F(Drawing, DragPaintsUnderThePointerAndUndoRedoAreExact) {
@@ -124,14 +137,8 @@ TEST_F(Drawing, CtrlClicksDrawSegmentsBackToThePreviousPointEachUndoneAlone) {
 TEST_F(Drawing, AltClickDrawsACircleAroundThePreviousClickAsOneUndoStep) {
   const QPoint Centre{500, 300};
   const QPoint Through = Centre + QPoint(60, 80);  // 100 px away
-  Click(Centre);
-  const std::optional<QImage> Before = Await(Covers({Centre}));
-  ASSERT_TRUE(Before) << "no paint under the plain click";
-  KeyDown("alt");
-  Click(Through);
-  KeyUp("alt");
-  const std::optional<QImage> Circle = Await(Differs(*Before));
-  ASSERT_TRUE(Circle) << "the Alt+click drew nothing";
+  std::optional<QImage> Before, Circle;
+  ASSERT_NO_FATAL_FAILURE(ClickThenAltClick(Centre, Through, Before, Circle));
 
   const RingPaint Paint = Ring(*Circle, Centre, 100);
   EXPECT_EQ(Paint.Strays, std::vector<QPoint>{}) << "paint off the circle of radius 100";
@@ -148,14 +155,8 @@ TEST_F(Drawing, AltClickDrawsACircleAroundThePreviousClickAsOneUndoStep) {
 TEST_F(Drawing, CircleStampsOnlyWhatTheViewShows) {
   // Near the view's bottom-right corner, about half the circle lies on image pixels off the view.
   const QPoint Centre{1000, 540}, Through{1000, 440};
-  Click(Centre);
-  const std::optional<QImage> Before = Await(Covers({Centre}));
-  ASSERT_TRUE(Before) << "no paint under the plain click";
-  KeyDown("alt");
-  Click(Through);
-  KeyUp("alt");
-  const std::optional<QImage> Circle = Await(Differs(*Before));
-  ASSERT_TRUE(Circle) << "the Alt+click drew nothing";
+  std::optional<QImage> Before, Circle;
+  ASSERT_NO_FATAL_FAILURE(ClickThenAltClick(Centre, Through, Before, Circle));
   const std::vector<QPoint> Whites = WhitePixels(*Circle);
   EXPECT_TRUE(std::any_of(Whites.begin(), Whites.end(), [](QPoint P) { return P.x() >= ViewArea.right() - 6; }))
       << "the circle stops short of the view's right edge";
