@@ -16,9 +16,6 @@ namespace {
 
 constexpr int ToolTimeoutMs = 10000;
 
-// A crashed or killed test must not leave its X server and program behind.
-void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGTERM); }
-
 QRgb At(const QImage& Image, int X, int Y) { return Image.pixel(X, Y) & 0xFFFFFF; }
 
 }  // namespace
@@ -30,6 +27,27 @@ QByteArray FirstLineOf(QProcess& Process, int TimeoutMs) {
   while (!Out.contains('\n') && Clock.elapsed() < TimeoutMs && Process.waitForReadyRead(TimeoutMs))
     Out += Process.readAllStandardOutput();
   return Out.contains('\n') ? Out.left(Out.indexOf('\n')).trimmed() : QByteArray();
+}
+
+void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGTERM); }
+
+void Stop(QProcess& Process, bool Gently) {
+  if (Process.state() == QProcess::NotRunning) return;
+  if (Gently) {
+    Process.terminate();
+    if (Process.waitForFinished(ToolTimeoutMs)) return;
+  }
+  Process.kill();
+  Process.waitForFinished(ToolTimeoutMs);
+}
+
+QProcessEnvironment IsolatedEnvironment() {
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                           "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
+                           "QT_WAYLAND_DECORATION", "QT_WAYLAND_SHELL_INTEGRATION"})
+    Env.remove(Name);
+  return Env;
 }
 
 std::string ScaleName(const testing::TestParamInfo<double>& Info) {
@@ -45,11 +63,8 @@ void ProgramFixture::SetUp() {
   ASSERT_TRUE(Server->Error().empty()) << Server->Error();
   Display = QString::fromStdString(Server->Display());
 
-  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
   // A desktop's settings must not change what the program draws or where.
-  for (const char* Name : {"WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
-                           "QT_FONT_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
-    Env.remove(Name);
+  QProcessEnvironment Env = IsolatedEnvironment();
   Env.insert("DISPLAY", Display);
   Env.insert("QT_QPA_PLATFORM", "xcb");
   for (const QString& Setting : ProgramEnvironment) Env.insert(Setting.section('=', 0, 0), Setting.section('=', 1));
@@ -98,10 +113,7 @@ void ProgramFixture::TearDown() {
       EXPECT_EQ(*Code, 0) << "exit code after the window was closed";
   }
   // Killed only when it showed no window to close or did not end when asked.
-  if (Program.state() != QProcess::NotRunning) {
-    Program.kill();
-    Program.waitForFinished(ToolTimeoutMs);
-  }
+  Stop(Program, false);
   if (HasFailure()) {
     const QByteArray Log = Program.readAll();
     if (!Log.isEmpty()) std::cerr << "program output:\n" << Log.toStdString() << '\n';

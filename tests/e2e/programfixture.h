@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
@@ -20,6 +21,16 @@
 // The first line a starting process prints (a display number, a bus address), trimmed; empty if
 // none came within the wait.
 QByteArray FirstLineOf(QProcess& Process, int TimeoutMs);
+
+// For QProcess::setChildProcessModifier: a crashed or killed test leaves no server or program
+// behind.
+void DieWithParent();
+// Ends a process: asked first when Gently (servers remove their sockets and lock files on the
+// way out), killed when not or when it does not go.
+void Stop(QProcess& Process, bool Gently);
+// This process's environment without what a desktop it runs in would hand a program: its
+// display, its scale, its fonts' DPI, its theme and style.
+QProcessEnvironment IsolatedEnvironment();
 
 // Names a test run at a display scale: x125 for 1.25.
 std::string ScaleName(const testing::TestParamInfo<double>& Info);

@@ -3,8 +3,6 @@
 // platform, seen the way the compositor sees it: its scene graph and its screenshots. Input
 // there is the compositor's own; the X11 tests carry the input.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +16,7 @@
 #include <thread>
 
 #include "pixels.h"
+#include "programfixture.h"
 
 namespace {
 
@@ -26,19 +25,6 @@ constexpr int ShowTimeoutMs = 20000;
 const QString Socket = QStringLiteral("brisvane-test");
 const QString Title = QStringLiteral("Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool.");
 
-// A crashed or killed test must not leave its compositor and program behind.
-void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGTERM); }
-
-void Stop(QProcess& Process, bool Gently) {
-  if (Process.state() == QProcess::NotRunning) return;
-  if (Gently) {
-    Process.terminate();  // the compositor removes its socket and ends its helper clients
-    if (Process.waitForFinished(ToolTimeoutMs)) return;
-  }
-  Process.kill();
-  Process.waitForFinished(ToolTimeoutMs);
-}
-
 }  // namespace
 
 class WaylandTest : public ::testing::Test {
@@ -46,12 +32,7 @@ class WaylandTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Runtime.isValid());  // private (0700), as a runtime directory must be
     ASSERT_TRUE(QDir(Runtime.path()).mkdir("shots"));
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    // Nothing of a desktop this runs on may leak in: its display, its scale, its theme.
-    for (const char* Name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                             "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
-                             "QT_WAYLAND_DECORATION", "QT_WAYLAND_SHELL_INTEGRATION"})
-      Env.remove(Name);
+    QProcessEnvironment Env = IsolatedEnvironment();
     Env.insert("XDG_RUNTIME_DIR", Runtime.path());
 
     Compositor.setProcessEnvironment(Env);

@@ -3,8 +3,6 @@
 // of an X server of its own, takes X input (xdotool) there and hands it to the program as
 // Wayland pointer events, in logical coordinates with halves. Read back from weston's window.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,36 +22,16 @@ namespace {
 
 constexpr int ToolTimeoutMs = 10000;
 
-void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGTERM); }
-
-void Stop(QProcess& Process) {
-  if (Process.state() == QProcess::NotRunning) return;
-  Process.terminate();
-  if (!Process.waitForFinished(ToolTimeoutMs)) {
-    Process.kill();
-    Process.waitForFinished(ToolTimeoutMs);
-  }
-}
-
 }  // namespace
 
 class WaylandAtScale2 : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Runtime.isValid());
-    Server.setChildProcessModifier(DieWithParent);
-    Server.setStandardErrorFile(QProcess::nullDevice());
-    Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "2600x1700x24", "-nolisten", "tcp", "-noreset"});
-    ASSERT_TRUE(Server.waitForStarted(ToolTimeoutMs));
-    const QByteArray Number = FirstLineOf(Server, ToolTimeoutMs);
-    ASSERT_FALSE(Number.isEmpty()) << "Xvfb reported no display";
-
-    Env = QProcessEnvironment::systemEnvironment();
-    for (const char* Name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                             "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
-                             "QT_WAYLAND_DECORATION", "QT_WAYLAND_SHELL_INTEGRATION"})
-      Env.remove(Name);
-    Env.insert("DISPLAY", ":" + QString::fromLatin1(Number));
+    Server.emplace(TDisplayServer::X11, 2600, 1700);
+    ASSERT_TRUE(Server->Error().empty()) << Server->Error();
+    Env = IsolatedEnvironment();
+    Env.insert("DISPLAY", QString::fromStdString(Server->Display()));
     Env.insert("XDG_RUNTIME_DIR", Runtime.path());
 
     // The pointer starts outside weston's window: weston follows it only from the moment it enters.
@@ -89,9 +67,9 @@ class WaylandAtScale2 : public ::testing::Test {
   }
 
   void TearDown() override {
-    Stop(Program);
-    Stop(Compositor);
-    Stop(Server);
+    Stop(Program, true);
+    Stop(Compositor, true);
+    Server.reset();
     if (HasFailure())
       for (const char* Log : {"program.log", "weston.log"}) {
         QFile File(Runtime.filePath(Log));
@@ -134,7 +112,8 @@ class WaylandAtScale2 : public ::testing::Test {
 
   QTemporaryDir Runtime;
   QProcessEnvironment Env;
-  QProcess Server, Compositor, Program;
+  std::optional<TDisplayServer> Server;
+  QProcess Compositor, Program;
   QString Output;  // weston's X window
 };
 
