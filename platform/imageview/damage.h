@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The bitmap area waiting for a repaint. A few rectangles are kept as they are (one that touches
 // the last joins it while both fit in a cell, so a short drag is one repaint); past that the
-// area is kept as a grid of tiles, so a thousand dabs make a few dozen repaints, not a
-// thousand, nor one huge bounding box.
+// area is kept as a grid of cells, each with the box of what changed inside it, so a thousand
+// dabs make a few dozen repaints, not a thousand, nor one huge bounding box, and a dotted line
+// repaints little more than its dots.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class TIEDamageSink {
 class TIEDamage {
  public:
   static constexpr std::size_t ExactLimit = 16;
-  static constexpr int Cell = 64;  // pixels
+  static constexpr int Cell = 64;  // pixels, at most 255: a cell keeps its box in bytes
 
   void SetBounds(int Width, int Height);
   void Add(const TRect& Area);
@@ -34,10 +35,15 @@ class TIEDamage {
  private:
   void Mark(const TRect& Area);
 
+  // What changed inside one cell, relative to its corner; empty while Right is 0.
+  struct TCellBox {
+    std::uint8_t Left, Top, Right, Bottom;
+  };
+
   TRect FBounds;
   int FCellsAcross = 0;
   std::vector<TRect> FExact;
   bool FCoarse = false;
-  std::vector<std::uint8_t> FCells;
+  std::vector<TCellBox> FCells;
   TRect FMarked;  // the cells' bounding box, so taking them scans only that
 };

@@ -88,6 +88,32 @@ void TIERenderer::PlanColumns(const TIEViewTransform& View, const TIEBitmap& Bit
   }
 }
 
+// A repaint at 100 % is mostly short rows of small rectangles (a dotted circle's are a few
+// pixels wide): the row's tiles are looked up once per band of 64 rows, not once a row.
+[[gnu::always_inline]] inline void TIERenderer::UnitRow(const TIEBitmap& Bitmap, int Y, int X0, int X1,
+                                                       TIEPixel* Line) {
+  if (Y / TileSize != FBand) {
+    FBand = Y / TileSize;
+    FBases.clear();
+    for (int TileX = X0 / TileSize; TileX <= (X1 - 1) / TileSize; ++TileX)
+      FBases.push_back(Bitmap.TileRow(TileX, FBand * TileSize));
+  }
+  const std::size_t RowAt = std::size_t(Y % TileSize) * TileSize;
+  const int TileX0 = X0 / TileSize;
+  for (int X = X0; X < X1;) {
+    const int TileX = X / TileSize;
+    const int End = std::min(X1, (TileX + 1) * TileSize);
+    const TIEPixel* Src = FBases[std::size_t(TileX - TileX0)] + RowAt + std::size_t(X % TileSize);
+    if (End - X == TileSize) {
+      for (std::size_t I = 0; I < TileSize; ++I) Line[I] = Src[I];
+    } else {
+      std::memcpy(Line, Src, std::size_t(End - X) * sizeof(TIEPixel));
+    }
+    Line += End - X;
+    X = End;
+  }
+}
+
 void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, const TIEStroke& Stroke,
                          TIEPyramid& Pyramid, const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride,
                          TIEPixel Background) {
@@ -119,10 +145,12 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
       std::memcpy(Line, Previous, std::size_t(Scr.Width()) * sizeof(TIEPixel));
       continue;
     }
-    FillPixels(Line, FFirst, Background);
+    if (FFirst > 0) FillPixels(Line, FFirst, Background);
     switch (FColumns) {
       case TColumns::Unit:
-        ComposeRow(Bitmap, Stroke, Y, FColumn0 + FFirst, FColumn0 + FLast + 1, Line + FFirst);
+        UnitRow(Bitmap, Y, FColumn0 + FFirst, FColumn0 + FLast + 1, Line + FFirst);
+        if (Y >= Overlay.Top && Y < Overlay.Bottom)
+          Stroke.OverlayRow(Y, FColumn0 + FFirst, FColumn0 + FLast + 1, Line + FFirst);
         break;
       case TColumns::OneToOne:
         ComposeRow(Bitmap, Stroke, Y, FColumn[std::size_t(FFirst)], FColumn[std::size_t(FLast)] + 1, Line + FFirst);
@@ -139,7 +167,7 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
         }
         break;
     }
-    FillPixels(Line + FLast + 1, Scr.Width() - FLast - 1, Background);
+    if (FLast + 1 < Scr.Width()) FillPixels(Line + FLast + 1, Scr.Width() - FLast - 1, Background);
     Previous = Line;
     PreviousY = Y;
   }

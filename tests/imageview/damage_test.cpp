@@ -68,3 +68,37 @@ TEST(Damage, TouchingAreasJoinWithinACell) {
     EXPECT_EQ(D.Take(), C.Expected);
   }
 }
+
+// Past the exact few, each cell still repaints only the box of what changed in it: dots along
+// a steep arc, as a dotted circle leaves, cost about their own strip, not whole cells.
+TEST(Damage, ManyAreasKeepEachCellsBox) {
+  struct TCase {
+    const char* Name;
+    int StepX, StepY;  // from one 3 x 3 dot to the next
+    long long MaxArea;
+  } Cases[] = {
+      {"a column of dots edge to edge", 0, 3, 600LL * 3},
+      // a cell's 64 rows of it drift 21 pixels across
+      {"a steep line of dots a pixel across per dot", 1, 3, 600LL * (3 + 22)},
+      {"dots apart on a row", 5, 0, (1000LL + 64) * 3},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TIEDamage D;
+    D.SetBounds(1920, 1080);
+    std::vector<TRect> Dots;
+    for (int I = 0; I < 200; ++I) {
+      const int X = 700 + I * C.StepX, Y = 300 + I * C.StepY;
+      Dots.push_back({X - 1, Y - 1, X + 2, Y + 2});
+      D.Add(Dots.back());
+    }
+    const std::vector<TRect> Out = D.Take();
+    long long Area = 0;
+    for (const TRect& R : Out) Area += (long long)R.Width() * R.Height();
+    EXPECT_LE(Area, C.MaxArea);
+    EXPECT_LE(Out.size(), 40u);
+    for (const TRect& R : Dots)
+      for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X) ASSERT_TRUE(Covers(Out, X, Y)) << X << "," << Y;
+  }
+}
