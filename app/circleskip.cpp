@@ -37,13 +37,18 @@ std::int64_t StepsUntilVisible(int CenterX, int CenterY, std::int64_t a, std::in
   return Nearest;
 }
 
-TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantStep& From, const TRect& Shown) {
+TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantStep& From, const TRect& Shown,
+                          std::int64_t* Calm) {
+  // A short stretch is walked: the jump's square root and settling cost more.
+  constexpr std::int64_t ShortWalk = 64;
   // A little before the walk meets the diagonal, where a jump is still exact.
   const std::int64_t OctantEndLessMargin = std::int64_t(Radius / std::numbers::sqrt2) - 8;
-  const std::int64_t Target =
-      std::min(From.x + StepsUntilVisible(CenterX, CenterY, From.x, From.y, Shown), OctantEndLessMargin);
-  // A short stretch is walked: the jump's square root and settling cost more.
-  if (Target <= From.x + 64) return From;
+  const std::int64_t Steps = StepsUntilVisible(CenterX, CenterY, From.x, From.y, Shown);
+  // A step moves no coordinate by more than one, so the steps still to go grow by one a step
+  // at most: from here they stay short for a while.
+  if (Calm) *Calm = std::max<std::int64_t>(0, ShortWalk - Steps);
+  const std::int64_t Target = std::min(From.x + Steps, OctantEndLessMargin);
+  if (Target <= From.x + ShortWalk) return From;
   const TOctantStep To = OctantStepAt(Radius, Target);
   return To.y > To.x + 4 ? To : From;
 }

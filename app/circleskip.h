@@ -28,5 +28,8 @@ TOctantStep OctantStepAt(std::int64_t Radius, std::int64_t x);
 std::int64_t StepsUntilVisible(int CenterX, int CenterY, std::int64_t a, std::int64_t b, const TRect& Shown);
 
 // Where the walk at From may go on from without passing a step that could stamp a point in
-// Shown: From itself unless a long stretch lies ahead that stamps nothing.
-TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantStep& From, const TRect& Shown);
+// Shown: From itself unless a long stretch lies ahead that stamps nothing. Calm, when given, is
+// set to how many of the steps after From would surely get their own step back, so the walk
+// need not ask there.
+TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantStep& From, const TRect& Shown,
+                          std::int64_t* Calm = nullptr);

@@ -4,10 +4,18 @@
 #include <algorithm>
 #include <utility>
 
+void TIEStroke::RowsIn(std::size_t Index, int& From, int& To) const {
+  const int Top = int(Index / std::size_t(FTilesAcross)) * TileSize;
+  From = std::max(FBounds.Top - Top, 0);
+  To = std::min(FBounds.Bottom - Top, TileSize);
+}
+
 void TIEStroke::Clear() {
   for (std::size_t I : FTouched) {
     if (FSpare.size() < KeptTiles) {
-      FTiles[I]->Covered.reset();
+      int From, To;
+      RowsIn(I, From, To);
+      std::fill(FTiles[I]->Covered.begin() + From, FTiles[I]->Covered.begin() + std::max(From, To), 0);
       FSpare.push_back(std::move(FTiles[I]));
     } else {
       FTiles[I].reset();
@@ -36,6 +44,7 @@ void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
     // Only covered pixels are ever read, so a spare tile needs no clearing past its coverage.
     if (FSpare.empty()) {
       Tile = std::make_unique<TStrokeTile>();
+      Tile->Covered.fill(0);
     } else {
       Tile = std::move(FSpare.back());
       FSpare.pop_back();
@@ -43,7 +52,7 @@ void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
     FTouched.push_back(Index);
   }
   const std::size_t At = std::size_t(Y % TileSize) * TileSize + std::size_t(X % TileSize);
-  Tile->Covered[At] = true;
+  Tile->Covered[std::size_t(Y % TileSize)] |= std::uint64_t(1) << (X % TileSize);
   Tile->Pixels[At] = Pixel;
   FBounds = FBounds.United({X, Y, X + 1, Y + 1});
 }
@@ -58,11 +67,14 @@ void TIEStroke::OverlayRow(int Y, int X0, int X1, TIEPixel* Row) const {
     const int TileX = X / TileSize;
     const int End = std::min(To, (TileX + 1) * TileSize);
     const auto& Tile = FTiles[TileRow + TileX];
-    // Each pixel is tested alone: asking the whole tile first costs more than the row's tests.
     if (Tile) {
-      for (int I = X; I < End; ++I) {
-        const std::size_t At = RowInTile + std::size_t(I % TileSize);
-        if (Tile->Covered[At]) Row[I - X0] = Tile->Pixels[At];
+      // The row's covered pixels in [X, End), a bit at a time.
+      const int Lo = X % TileSize, Hi = Lo + (End - X);
+      std::uint64_t Bits = Tile->Covered[RowInTile / TileSize] >> Lo;
+      if (Hi - Lo < TileSize) Bits &= (std::uint64_t(1) << (Hi - Lo)) - 1;
+      for (; Bits; Bits &= Bits - 1) {
+        const int I = Lo + __builtin_ctzll(Bits);
+        Row[X - Lo + I - X0] = Tile->Pixels[RowInTile + std::size_t(I)];
       }
     }
     X = End;
@@ -80,9 +92,14 @@ void TIEStroke::MergeInto(TIEBitmap& Bitmap) {
     const int TileX = int(Index % std::size_t(FTilesAcross));
     const int TileY = int(Index / std::size_t(FTilesAcross));
     auto& Dst = Bitmap.MutableTile(TileX, TileY);
-    // Only the covered pixels, found a word at a time: a spray covers few of the tile's.
-    for (std::size_t At = Src.Covered._Find_first(); At < Src.Covered.size(); At = Src.Covered._Find_next(At))
-      Dst.Pixels[At] = Src.Pixels[At];
+    // Only the covered pixels of the rows the stroke reached: a spray covers few of the tile's.
+    int From, To;
+    RowsIn(Index, From, To);
+    for (int R = From; R < To; ++R)
+      for (std::uint64_t Bits = Src.Covered[std::size_t(R)]; Bits; Bits &= Bits - 1) {
+        const std::size_t At = std::size_t(R) * TileSize + std::size_t(__builtin_ctzll(Bits));
+        Dst.Pixels[At] = Src.Pixels[At];
+      }
   }
   const TRect Written = FBounds;
   Clear();

@@ -3,7 +3,8 @@
 // so starting, showing and merging a stroke cost what the stroke covers, not the image.
 #pragma once
 
-#include <bitset>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,10 +25,15 @@ class TIEStroke {
 
  private:
   struct TStrokeTile {
-    std::bitset<TileSize * TileSize> Covered;
+    // A word a row, bit X % TileSize: a dab covers a few pixels of a few rows, and merging or
+    // clearing reads only the rows the stroke reached.
+    std::array<std::uint64_t, TileSize> Covered;
     std::array<TIEPixel, TileSize * TileSize> Pixels;
   };
+  static_assert(TileSize == 64);
   void Clear();
+  // The rows [From, To) of tile Index that the stroke's bounds reach, relative to the tile.
+  void RowsIn(std::size_t Index, int& From, int& To) const;
   // Tiles kept for the next strokes once this one is cleared; the rest are freed, so the buffer
   // holds what one stroke covers, not every tile ever painted.
   static constexpr std::size_t KeptTiles = 64;

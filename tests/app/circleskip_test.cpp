@@ -105,19 +105,32 @@ TEST(CircleSkipTest, JumpsPassNoShownStepAndLandOnTheWalk) {
       {"a circle crossing the view's edge", 1060, 300, 400, {0, 0, 1065, 590}, 300},
       {"an arc through the view's left side", 1060, 300, 1000, {0, 0, 1065, 590}, 500},
   };
+  std::int64_t Asked = 0, Walked = 0;
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.Name);
-    // The jumping walk: where it stood, in order, and whether it took that step one by one.
+    // The jumping walk: where it stood, in order, and whether it took that step one by one. As
+    // the circle does, it asks again only after the calm steps an answer promised, and each of
+    // those steps must indeed have had itself for an answer.
     std::vector<std::pair<TOctantStep, bool>> Stood;
+    std::int64_t AskAt = 0;
     for (TWalk Walk(R.Radius); Walk.Going();) {
-      const TOctantStep To = SkipInvisible(R.CenterX, R.CenterY, R.Radius, Walk.At, R.Shown);
+      std::int64_t Calm = 0;
+      const TOctantStep To = SkipInvisible(R.CenterX, R.CenterY, R.Radius, Walk.At, R.Shown, &Calm);
       Stood.push_back({Walk.At, To.x == Walk.At.x});
+      if (Walk.At.x < AskAt) {
+        EXPECT_EQ(To, Walk.At) << "a calm step jumps";
+        Walk.Step();
+        continue;
+      }
+      ++Asked;
       if (To.x > Walk.At.x) {
         Walk.At = To;
       } else {
+        AskAt = Walk.At.x + 1 + Calm;
         Walk.Step();
       }
     }
+    Walked += std::int64_t(Stood.size());
     EXPECT_LE(std::count_if(Stood.begin(), Stood.end(), [](const auto& S) { return S.second; }), R.MostWalked);
 
     std::int64_t Shown = 0;
@@ -138,6 +151,7 @@ TEST(CircleSkipTest, JumpsPassNoShownStepAndLandOnTheWalk) {
       EXPECT_GT(Shown, 0) << "the row shows nothing";
     }
   }
+  EXPECT_LT(Asked * 10, Walked) << "asked at most steps";
 }
 
 TEST(CircleSkipTest, StepsUntilVisibleIsTheNearestPointsDistance) {

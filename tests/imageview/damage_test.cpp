@@ -102,3 +102,22 @@ TEST(Damage, ManyAreasKeepEachCellsBox) {
         for (int X = R.Left; X < R.Right; ++X) ASSERT_TRUE(Covers(Out, X, Y)) << X << "," << Y;
   }
 }
+
+// Cells' boxes edge to edge join along a row only while the run stays mostly what changed.
+TEST(Damage, CellBoxesJoinOnlyWhileMostlyChanged) {
+  TIEDamage D;
+  D.SetBounds(1920, 1080);
+  // Runs of dots apart in neighbouring cells of one row of cells, the first reaching its cell's
+  // right edge: at the top and at the bottom of that row of cells, then both at the top.
+  const auto Run = [&](int From, int To, int Y) {
+    for (int X = From; X < To; X += 2) D.Add({X, Y, X + 1, Y + 3});
+  };
+  Run(640, 704, 321);
+  D.Add({703, 321, 704, 324});
+  Run(704, 768, 380);
+  EXPECT_EQ(D.Take(), (std::vector<TRect>{{640, 321, 704, 324}, {704, 380, 767, 383}}));
+  Run(640, 704, 321);
+  D.Add({703, 321, 704, 324});
+  Run(704, 768, 321);
+  EXPECT_EQ(D.Take(), (std::vector<TRect>{{640, 321, 767, 324}}));
+}
