@@ -22,6 +22,7 @@ TEST_PACKAGES=(
   librapidcheck-dev                           # random runs of user actions, shrunk when one fails
   xvfb xdotool imagemagick                    # end-to-end tests: a real X server, real input, screenshots
   x11-xserver-utils                           # end-to-end tests: two monitors on one X screen (xrandr)
+  xsettingsd                                  # end-to-end tests: a desktop's DPI changed at run time
   libx11-dev                                  # end-to-end tests: asking the window to close
   weston                                      # a headless Wayland compositor for the Wayland test
   at-spi2-core dbus-daemon                    # the accessibility bus the screen-reader test walks

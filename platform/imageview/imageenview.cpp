@@ -62,16 +62,6 @@ void TImageEnView::resizeEvent(QResizeEvent* Event) {
   FitViewSize();
 }
 
-void TImageEnView::changeEvent(QEvent* Event) {
-  // Moving to a screen of another scale factor, or that screen's scale changing, changes the
-  // device size, with no resize where the logical size stays (Wayland). Qt 6.4 tells a child
-  // widget so only through this internal event: QWindow::screenChanged belongs to the window
-  // and misses a change of scale on the same screen, and a public event came only with Qt 6.6.
-  if (Event->type() == QEvent::ScreenChangeInternal)
-    FitViewSize();
-  TControl::changeEvent(Event);
-}
-
 bool TImageEnView::event(QEvent* Event) {
   // The program's handlers run inside the view's events (the press raises OnUserInteraction):
   // whatever the event changed goes to Qt once, when it is done, or, for the input that comes
@@ -80,6 +70,10 @@ bool TImageEnView::event(QEvent* Event) {
   const bool Handled = TControl::event(Event);
   --FInEvent;
   const QEvent::Type Type = Event->type();
+  // Moving to a screen of another scale, or that screen's scale changing, changes the device
+  // size, with no resize where the logical size stays. Qt 6.4 tells a widget so only through
+  // this internal event, which reaches event() and not changeEvent(); a public one came with 6.6.
+  if (Type == QEvent::ScreenChangeInternal) FitViewSize();
   if (FInEvent == 0 && Type != QEvent::Paint) ShowDamage(Type == QEvent::MouseMove || Type == QEvent::Wheel);
   return Handled;
 }

@@ -110,7 +110,6 @@ class TImageEnView : public TControl {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
-  void changeEvent(QEvent* Event) override;
 
  private:
   // Takes the core's damage and asks Qt to repaint it, now or, paced, at the next frame when

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "vcl/forms.h"
 
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHash>
 #include <QMetaProperty>
@@ -125,4 +127,13 @@ void TForm::FollowScale() {
   } else if (size() != FUnits) {
     resize(FUnits);
   }
+  // Qt 6.4 tells the widgets of a new scale only when their window moves to another screen, and
+  // sizes the backing store anew only when the logical size changes. A screen whose DPI setting
+  // changed keeps the window on it at the same logical size: without this the widgets would keep
+  // their old device sizes and paint the new scale into a store of the old one's pixels.
+  QEvent Change(QEvent::ScreenChangeInternal);
+  QCoreApplication::sendEvent(this, &Change);
+  for (QWidget* Child : findChildren<QWidget*>()) QCoreApplication::sendEvent(Child, &Change);
+  if (QBackingStore* Store = backingStore()) Store->resize(size());
+  update();
 }

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Two monitors of different scale on one X screen: the window keeps its size in 96-dpi units,
-// its panel and caption, and exact painting when it moves from one to the other and back.
+// The scale changing under a running window, as it does when the window moves to a monitor of
+// another scale and back, or when the desktop's DPI setting changes: the window keeps its size in
+// 96-dpi units, its panel and caption, and exact painting.
+#include <signal.h>
+
+#include <QFile>
 #include <QRect>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 
@@ -46,31 +51,17 @@ QRect WhiteBox(const QImage& Shot, QPoint P) {
 
 }  // namespace
 
-class TwoMonitors : public ProgramFixture {
+class ScaleChange : public ProgramFixture {
  protected:
-  TwoMonitors() {
-    ScreenSize = QSize(3600, 1400);
-    ProgramEnvironment << QString("QT_SCREEN_SCALE_FACTORS=%1=%2;%3=%4").arg(Left.Name).arg(Left.Scale).arg(Right.Name).arg(Right.Scale);
-    BeforeProgram = [this] {
-      // The left one takes the screen's only output, whose own monitor would span both.
-      for (const Monitor& M : {Left, Right})
-        XTool("xrandr", {"--setmonitor", M.Name,
-                         QString("%1/%2x%3/%4+%5+%6").arg(M.Area.width()).arg(M.Area.width() / 4).arg(M.Area.height())
-                             .arg(M.Area.height() / 4).arg(M.Area.x()).arg(M.Area.y()),
-                         M.Name == Left.Name ? "screen" : "none"});
-    };
-  }
-
-  // Moves the window's top-left corner to a point on the root window and waits for its new size.
-  QSize MoveWindow(QPoint At, QSize Expected) {
-    Xdo({"windowmove", WindowId, QString::number(At.x()), QString::number(At.y())});
+  // The window's size once it is Expected, or as it is when waiting gave up.
+  QSize AwaitSize(QSize Expected) {
     QSize Size;
     for (int Try = 0; Try < 100; ++Try) {
       Size = WindowSize();
       if (Size == Expected) break;
       QThread::msleep(50);
     }
-    Geometry = QRect(At, Size);
+    Geometry.setSize(Size);
     return Size;
   }
 
@@ -83,10 +74,10 @@ class TwoMonitors : public ProgramFixture {
     return {W, H};
   }
 
-  // What must hold on a monitor of this scale: size, panel, caption and an exact click at Click,
+  // What must hold at this scale: size, panel, caption and an exact click at Click,
   // with the dabs clicked earlier at Kept still where they were in the image.
   void Check(int Scale, QPoint Click, const std::vector<QPoint>& Kept) {
-    SCOPED_TRACE("on the monitor of scale " + std::to_string(Scale));
+    SCOPED_TRACE("at scale " + std::to_string(Scale));
     MoveTo(Click);
     Xdo({"click", "--repeat", "20", "--delay", "1", "1"});
     std::vector<QPoint> All = Kept;
@@ -117,6 +108,29 @@ class TwoMonitors : public ProgramFixture {
   }
 };
 
+class TwoMonitors : public ScaleChange {
+ protected:
+  TwoMonitors() {
+    ScreenSize = QSize(3600, 1400);
+    ProgramEnvironment << QString("QT_SCREEN_SCALE_FACTORS=%1=%2;%3=%4").arg(Left.Name).arg(Left.Scale).arg(Right.Name).arg(Right.Scale);
+    BeforeProgram = [this] {
+      // The left one takes the screen's only output, whose own monitor would span both.
+      for (const Monitor& M : {Left, Right})
+        XTool("xrandr", {"--setmonitor", M.Name,
+                         QString("%1/%2x%3/%4+%5+%6").arg(M.Area.width()).arg(M.Area.width() / 4).arg(M.Area.height())
+                             .arg(M.Area.height() / 4).arg(M.Area.x()).arg(M.Area.y()),
+                         M.Name == Left.Name ? "screen" : "none"});
+    };
+  }
+
+  // Moves the window's top-left corner to a point on the root window and waits for its new size.
+  QSize MoveWindow(QPoint At, QSize Expected) {
+    Xdo({"windowmove", WindowId, QString::number(At.x()), QString::number(At.y())});
+    Geometry.moveTopLeft(At);
+    return AwaitSize(Expected);
+  }
+};
+
 TEST_F(TwoMonitors, MovedAcrossAndBackTheWindowKeepsItsSizeInUnitsItsPanelAndExactClicks) {
   ASSERT_EQ(Geometry.size(), QSize(1065, 625)) << "the window did not open on the monitor of scale 1";
   // At 100 % the view shows the image's top-left 1:1 on either monitor, so earlier dabs stay put.
@@ -124,5 +138,54 @@ TEST_F(TwoMonitors, MovedAcrossAndBackTheWindowKeepsItsSizeInUnitsItsPanelAndExa
   EXPECT_EQ(MoveWindow(Right.Area.topLeft() + QPoint(50, 40), {2130, 1250}), QSize(2130, 1250));
   Check(2, {503, 405}, {{301, 201}});
   EXPECT_EQ(MoveWindow(Left.Area.topLeft() + QPoint(30, 20), {1065, 625}), QSize(1065, 625));
+  Check(1, {602, 303}, {{301, 201}, {503, 405}});
+}
+
+// The desktop's settings daemon announces the font DPI (Xft/DPI, in 1024ths), which is how a
+// desktop's scale setting reaches a running program on X11.
+class DesktopDpi : public ScaleChange {
+ protected:
+  DesktopDpi() {
+    ScreenSize = QSize(2400, 1400);  // room for the window at scale 2
+    BeforeProgram = [this] {
+      ASSERT_TRUE(Settings.isValid());
+      SetDpi(96);
+      QProcessEnvironment Env = IsolatedEnvironment();
+      Env.insert("DISPLAY", Display);
+      Daemon.setProcessEnvironment(Env);
+      Daemon.setChildProcessModifier(DieWithParent);
+      Daemon.setProcessChannelMode(QProcess::MergedChannels);
+      Daemon.start("xsettingsd", {"-c", Settings.filePath("xsettingsd.conf")});
+      ASSERT_TRUE(Daemon.waitForStarted(10000)) << "cannot start xsettingsd";
+      // It owns the settings selection once it says it has loaded them.
+      for (int Try = 0; Try < 100 && !Daemon.readAll().contains("Loaded"); ++Try) Daemon.waitForReadyRead(100);
+    };
+  }
+  void TearDown() override {
+    ProgramFixture::TearDown();
+    Stop(Daemon, true);
+  }
+
+  // Writes the setting, and when the daemon runs, has it announce it.
+  void SetDpi(int Dpi) {
+    QFile Conf(Settings.filePath("xsettingsd.conf"));
+    ASSERT_TRUE(Conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Conf.write(QString("Xft/DPI %1\n").arg(Dpi * 1024).toUtf8());
+    Conf.close();
+    if (Daemon.state() == QProcess::Running) ::kill(pid_t(Daemon.processId()), SIGHUP);
+  }
+
+  QTemporaryDir Settings;
+  QProcess Daemon;
+};
+
+TEST_F(DesktopDpi, ChangedAndBackTheWindowKeepsItsSizeInUnitsItsPanelAndExactClicks) {
+  ASSERT_EQ(Geometry.size(), QSize(1065, 625)) << "the window did not open at scale 1";
+  Check(1, {301, 201}, {});
+  SetDpi(192);
+  EXPECT_EQ(AwaitSize({2130, 1250}), QSize(2130, 1250)) << "the window did not follow the DPI to scale 2";
+  Check(2, {503, 405}, {{301, 201}});
+  SetDpi(96);
+  EXPECT_EQ(AwaitSize({1065, 625}), QSize(1065, 625)) << "the window did not follow the DPI back to scale 1";
   Check(1, {602, 303}, {{301, 201}, {503, 405}});
 }

@@ -86,9 +86,9 @@ class ProgramFixture : public ::testing::Test {
   QString WindowId;
   QRect Geometry;  // the window on the root, as X reports it
   QImage Start;    // the first settled screenshot
+  QString Display;  // this test's X server, :N
 
  private:
-  QString Display;
   std::optional<TDisplayServer> Server;
   QProcess Program;
 };
