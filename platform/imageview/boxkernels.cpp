@@ -22,36 +22,46 @@ __attribute__((target("avx2"))) inline __m256i PairSums(const TIEPixel* Row) {
   return _mm256_maddubs_epi16(_mm256_shuffle_epi8(A, Group), _mm256_set1_epi8(1));
 }
 
-// Eight screen pixels at a time.
+__attribute__((target("avx2"))) inline void MeanOfPairs8(const TIEPixel* Upper, const TIEPixel* Lower, TIEPixel* Out) {
+  __m256i Low = PairSums(Upper), High = PairSums(Upper + 8);
+  if (Lower) {
+    Low = _mm256_add_epi16(Low, PairSums(Lower));
+    High = _mm256_add_epi16(High, PairSums(Lower + 8));
+  }
+  const __m256i Half = _mm256_set1_epi16(Lower ? 2 : 1);
+  const __m128i Shift = _mm_cvtsi32_si128(Lower ? 2 : 1);
+  Low = _mm256_srl_epi16(_mm256_add_epi16(Low, Half), Shift);
+  High = _mm256_srl_epi16(_mm256_add_epi16(High, Half), Shift);
+  // Packing works within halves: pixels 0 1 4 5 | 2 3 6 7, put back in order.
+  const __m256i Packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(Low, High), 0xD8);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), Packed);
+}
+
+// Eight screen pixels at a time; a count that is not a multiple of eight ends with the last
+// eight, partly over pixels already written, which get the same values again.
 __attribute__((target("avx2"))) std::size_t MeanOfPairsWide(const TIEPixel* Upper, const TIEPixel* Lower,
                                                             std::size_t Count, TIEPixel* Out) {
-  const __m256i Half = _mm256_set1_epi16(Lower ? 2 : 1);
-  const int Shift = Lower ? 2 : 1;
+  if (Count < 8) return 0;
   std::size_t I = 0;
-  for (; I + 8 <= Count; I += 8) {
-    __m256i Low = PairSums(Upper + 2 * I), High = PairSums(Upper + 2 * I + 8);
-    if (Lower) {
-      Low = _mm256_add_epi16(Low, PairSums(Lower + 2 * I));
-      High = _mm256_add_epi16(High, PairSums(Lower + 2 * I + 8));
-    }
-    Low = _mm256_srl_epi16(_mm256_add_epi16(Low, Half), _mm_cvtsi32_si128(Shift));
-    High = _mm256_srl_epi16(_mm256_add_epi16(High, Half), _mm_cvtsi32_si128(Shift));
-    // Packing works within halves: pixels 0 1 4 5 | 2 3 6 7, put back in order.
-    const __m256i Packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(Low, High), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + I), Packed);
-  }
-  return I;
+  for (; I + 8 <= Count; I += 8) MeanOfPairs8(Upper + 2 * I, Lower ? Lower + 2 * I : nullptr, Out + I);
+  if (I < Count) MeanOfPairs8(Upper + 2 * (Count - 8), Lower ? Lower + 2 * (Count - 8) : nullptr, Out + Count - 8);
+  return Count;
+}
+
+__attribute__((target("avx2"))) inline void MeanOfSingles8(const TIEPixel* Upper, const TIEPixel* Lower,
+                                                            TIEPixel* Out) {
+  const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Upper));
+  const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Lower));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), _mm256_avg_epu8(A, B));
 }
 
 __attribute__((target("avx2"))) std::size_t MeanOfSinglesWide(const TIEPixel* Upper, const TIEPixel* Lower,
                                                               std::size_t Count, TIEPixel* Out) {
+  if (Count < 8) return 0;
   std::size_t I = 0;
-  for (; I + 8 <= Count; I += 8) {
-    const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Upper + I));
-    const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Lower + I));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + I), _mm256_avg_epu8(A, B));
-  }
-  return I;
+  for (; I + 8 <= Count; I += 8) MeanOfSingles8(Upper + I, Lower + I, Out + I);
+  if (I < Count) MeanOfSingles8(Upper + Count - 8, Lower + Count - 8, Out + Count - 8);
+  return Count;
 }
 #endif
 
