@@ -2,7 +2,6 @@
 #include "imageview/pyramid.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "imageview/boxkernels.h"
@@ -17,30 +16,6 @@ void HalveRows(const TIEPixel* R0, const TIEPixel* R1, int Children, TIEPixel* O
   const int Whole = std::min(Count, Children / 2);
   for (int I = 0; I < Whole; ++I) Out[I] = MeanOf4(R0[2 * I], R0[2 * I + 1], R1[2 * I], R1[2 * I + 1]);
   for (int I = Whole; I < Count; ++I) Out[I] = MeanOf4(R0[2 * I], R0[2 * I], R1[2 * I], R1[2 * I]);
-}
-
-// Bitmap row Y (and the next one) from texel X0 to X1, tile by tile, asking meanwhile for the
-// same tiles' row Ahead and the one after it: the tiles lie apart in memory, and no prefetcher
-// follows thirty streams at once.
-void CopyTiles(const TIEBitmap& Bitmap, int Y, bool Two, int X0, int X1, int Ahead, TIEPixel* Upper, TIEPixel* Lower) {
-  const bool Prefetch = Ahead < Bitmap.Height();
-  const int Next0 = std::min(Ahead, Bitmap.Height() - 1), Next1 = std::min(Ahead + 1, Bitmap.Height() - 1);
-  for (int X = X0; X < X1;) {
-    const int TileX = X / TileSize;
-    const int End = std::min(X1, (TileX + 1) * TileSize);
-    const std::size_t Offset = std::size_t(X % TileSize), Count = std::size_t(End - X);
-    std::memcpy(Upper + (X - X0), Bitmap.TileRow(TileX, Y) + Offset, Count * sizeof(TIEPixel));
-    if (Two) std::memcpy(Lower + (X - X0), Bitmap.TileRow(TileX, Y + 1) + Offset, Count * sizeof(TIEPixel));
-    if (Prefetch) {
-      const TIEPixel* P0 = Bitmap.TileRow(TileX, Next0) + Offset;
-      const TIEPixel* P1 = Bitmap.TileRow(TileX, Next1) + Offset;
-      for (std::size_t K = 0; K < Count; K += 16) {
-        __builtin_prefetch(P0 + K);
-        __builtin_prefetch(P1 + K);
-      }
-    }
-    X = End;
-  }
 }
 
 }  // namespace
@@ -233,6 +208,32 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
     I = End;
   }
 
+  // The image's own rows are read where the tiles hold them, each run cut at the tile edges.
+  FPieces.clear();
+  const int Tile0 = TX0 / TileSize;
+  const auto LastOf = [&](std::uint32_t Column) { return TX0 + int(FGather[Column].B); };
+  for (std::size_t R = 0; Level == 0 && R < FRuns.size(); ++R) {
+    const TRun& Run = FRuns[R];
+    const auto Kind = Run.Kind == TRun::Pairs     ? TPiece::Pairs
+                      : Run.Kind == TRun::Singles ? TPiece::Singles
+                                                  : TPiece::Other;
+    for (std::uint32_t I = Run.Column; I < Run.Column + Run.Count;) {
+      const int A = TX0 + int(FGather[I].A), TileX = A / TileSize;
+      const std::uint32_t Tile = std::uint32_t(TileX - Tile0), Offset = std::uint32_t(A % TileSize);
+      if (LastOf(I) / TileSize != TileX) {
+        FPieces.push_back({I, 1, Tile, Offset, TPiece::Across});
+        ++I;
+        continue;
+      }
+      std::uint32_t End = I + 1;
+      while (End < Run.Column + Run.Count && LastOf(End) / TileSize == TileX) ++End;
+      FPieces.push_back({I, End - I, Tile, Offset, Kind});
+      I = End;
+    }
+  }
+  FUpper.resize(Shown > 0 ? std::size_t((TX1 - 1) / TileSize - Tile0 + 1) : 0);
+  FLower.resize(FUpper.size());
+
   // The bitmap area under the rows shown brought up to date.
   if (Shown > 0 && ShownRows > 0) {
     const int BY0 = FRowAt[std::size_t(Top)] >> Level;
@@ -256,17 +257,14 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
       continue;
     }
     const bool Two = Y1 - Y0 == 2;
-    const TIEPixel *R0, *R1;
-    if (Level == 0 && (Y1 <= Stroked.Top || Y0 >= Stroked.Bottom)) {
-      for (auto& Row : FRows) Row.resize(std::size_t(TX1 - TX0));
-      CopyTiles(Bitmap, Y0, Two, TX0, TX1, Y1, FRows[0].data(), FRows[1].data());
-      R0 = FRows[0].data();
-      R1 = Two ? FRows[1].data() : nullptr;
-    } else {
-      R0 = TexelRow(Bitmap, Stroke, Pyramid, Level, Y0, TX0, TX1, 0);
-      R1 = Two ? TexelRow(Bitmap, Stroke, Pyramid, Level, Y0 + 1, TX0, TX1, 1) : nullptr;
-    }
     TIEPixel* Out = Line + First;
+    if (Level == 0 && (Y1 <= Stroked.Top || Y0 >= Stroked.Bottom)) {
+      RenderTiles(Bitmap, Y0, Two, Y1, TX0, TX1, Out);
+      FillPixels(Line + First + Shown, Scr.Width() - First - Shown, Background);
+      continue;
+    }
+    const TIEPixel* R0 = TexelRow(Bitmap, Stroke, Pyramid, Level, Y0, TX0, TX1, 0);
+    const TIEPixel* R1 = Two ? TexelRow(Bitmap, Stroke, Pyramid, Level, Y0 + 1, TX0, TX1, 1) : nullptr;
     for (const TRun& Run : FRuns) {
       const std::size_t A = FGather[Run.Column].A;
       if (Run.Kind == TRun::Pairs)
@@ -278,6 +276,54 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
           Out[I] = MeanAcross(R0, R1, FGather[I].A, FGather[I].B != FGather[I].A);
     }
     FillPixels(Line + First + Shown, Scr.Width() - First - Shown, Background);
+  }
+}
+
+void TIEBoxFilter::RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahead, int X0, int X1, TIEPixel* Out) {
+  // The tiles lie apart in memory, and no prefetcher follows thirty streams at once: each
+  // tile's part of the rows Ahead is asked for meanwhile, into the second-level cache: the
+  // first holds too few lines of tiles this far apart, and they pushed each other out.
+  const bool Prefetch = Ahead < Bitmap.Height();
+  const int Next0 = std::min(Ahead, Bitmap.Height() - 1), Next1 = std::min(Ahead + 1, Bitmap.Height() - 1);
+  const int Tile0 = X0 / TileSize;
+  for (std::size_t T = 0; T < FUpper.size(); ++T) {
+    const int TileX = Tile0 + int(T);
+    FUpper[T] = Bitmap.TileRow(TileX, Y);
+    FLower[T] = Two ? Bitmap.TileRow(TileX, Y + 1) : nullptr;
+    if (Prefetch) {
+      const int From = std::max(X0, TileX * TileSize) % TileSize;
+      const int To = std::min(X1 - TileX * TileSize, TileSize);
+      const TIEPixel* P0 = Bitmap.TileRow(TileX, Next0);
+      const TIEPixel* P1 = Bitmap.TileRow(TileX, Next1);
+      for (int K = From; K < To; K += 16) {
+        __builtin_prefetch(P0 + K, 0, 2);
+        __builtin_prefetch(P1 + K, 0, 2);
+      }
+    }
+  }
+  for (const TPiece& Piece : FPieces) {
+    const TIEPixel* Upper = FUpper[Piece.Tile] + Piece.Offset;
+    const TIEPixel* Lower = Two ? FLower[Piece.Tile] + Piece.Offset : nullptr;
+    switch (Piece.Kind) {
+      case TPiece::Pairs:
+        MeanOfPairs(Upper, Lower, Piece.Count, Out + Piece.Column);
+        break;
+      case TPiece::Singles:
+        MeanOfSingles(Upper, Lower, Piece.Count, Out + Piece.Column);
+        break;
+      case TPiece::Other: {
+        const std::uint32_t A0 = FGather[Piece.Column].A;
+        for (std::uint32_t I = Piece.Column; I < Piece.Column + Piece.Count; ++I)
+          Out[I] = MeanAcross(Upper, Lower, FGather[I].A - A0, FGather[I].B != FGather[I].A);
+        break;
+      }
+      case TPiece::Across: {
+        // The last texel of one tile and the first of the next.
+        const TIEPixel* Right = FUpper[Piece.Tile + 1];
+        Out[Piece.Column] = Lower ? MeanOf4(*Upper, *Right, *Lower, *FLower[Piece.Tile + 1]) : MeanOf2(*Upper, *Right);
+        break;
+      }
+    }
   }
 }
 

@@ -93,11 +93,24 @@ class TIEBoxFilter {
   };
   // Shorter runs cost more to set up than their columns one at a time.
   static constexpr std::size_t MinRun = 8;
+  // A run of the image itself cut where it passes from one tile column into the next, so its
+  // texels are read where the tiles hold them; a pair on both sides of a tile edge is a piece
+  // of its own (Across).
+  struct TPiece {
+    enum TKind : std::uint8_t { Pairs, Singles, Other, Across };
+    std::uint32_t Column, Count;
+    // The tile column, counted from the first one shown, and the first texel's place in it.
+    std::uint32_t Tile, Offset;
+    TKind Kind;
+  };
 
  private:
   // Texel row Y from X0 to X1 as one run; level 0 is composed into row buffer Buffer.
   const TIEPixel* TexelRow(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid, int Level,
                            int Y, int X0, int X1, int Buffer);
+  // A row of the image itself not under the stroke: the pieces from rows Y and Y + 1 (when Two)
+  // of the tiles, asking meanwhile for rows Ahead and Ahead + 1.
+  void RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahead, int X0, int X1, TIEPixel* Out);
   // Any number of texels a pixel: only where rounding at a zoom next to a power of two makes
   // a pixel cover three.
   void RenderRowSlowly(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid, int Level, int Y0,
@@ -111,6 +124,10 @@ class TIEBoxFilter {
   std::vector<int> FEnd;
   std::vector<TPick> FGather;
   std::vector<TRun> FRuns;
+  std::vector<TPiece> FPieces;
+  // The row's texels in each tile column shown, and the row below's.
+  std::vector<const TIEPixel*> FUpper;
+  std::vector<const TIEPixel*> FLower;
   std::vector<std::uint32_t> FWideSums;
   std::vector<TIEPixel> FRows[2];
 };

@@ -107,8 +107,10 @@ TEST(ZoomedOutView, EachPixelIsTheMeanOfTheTexelsItCovers) {
   for (const TCase& C : Cases) {
     TScene Scene(C.BmpW, C.BmpH, 0xFF000000);
     Scene.Randomize(Random);
-    // An open stroke shows too.
-    for (int I = 0; I < 40; ++I) Scene.Plot(int(Random() % unsigned(C.BmpW)), int(Random() % unsigned(C.BmpH)), White);
+    // An open stroke shows too; it crosses a band of rows only, so the rows beside it are
+    // drawn as rows with no stroke are.
+    for (int I = 0; I < 40; ++I)
+      Scene.Plot(int(Random() % unsigned(C.BmpW)), C.BmpH / 3 + int(Random() % unsigned(C.BmpH / 6 + 1)), White);
     const TBoxReference Reference(Scene.Bitmap, &Scene.Stroke);
     for (double Zoom : C.Zooms) {
       SCOPED_TRACE(std::to_string(C.BmpW) + "x" + std::to_string(C.BmpH) + " image, " + std::to_string(C.ViewW) + "x" +
