@@ -30,6 +30,17 @@ void MeanOfPairs(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count
 void MeanOfSinglesPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
 void MeanOfSingles(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
 
+// The two texels a screen pixel adds across, the same one twice where it covers one.
+struct TIEPick {
+  std::uint32_t A, B;
+};
+
+// Out[I]: the mean of texels Picks[I].A - Skip and Picks[I].B - Skip.
+void MeanOfPicksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEPick* Picks, std::uint32_t Skip,
+                      std::size_t Count, TIEPixel* Out);
+void MeanOfPicks(const TIEPixel* Upper, const TIEPixel* Lower, const TIEPick* Picks, std::uint32_t Skip,
+                 std::size_t Count, TIEPixel* Out);
+
 // Texel A, or the mean of A and A + 1 when Pair.
 inline TIEPixel MeanAcross(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t A, bool Pair) {
   if (Lower) return Pair ? MeanOf4(Upper[A], Upper[A + 1], Lower[A], Lower[A + 1]) : MeanOf2(Upper[A], Lower[A]);

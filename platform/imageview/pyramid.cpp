@@ -272,8 +272,7 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
       else if (Run.Kind == TRun::Singles)
         MeanOfSingles(R0 + A, R1 ? R1 + A : nullptr, Run.Count, Out + Run.Column);
       else
-        for (std::size_t I = Run.Column; I < Run.Column + Run.Count; ++I)
-          Out[I] = MeanAcross(R0, R1, FGather[I].A, FGather[I].B != FGather[I].A);
+        MeanOfPicks(R0, R1, FGather.data() + Run.Column, 0, Run.Count, Out + Run.Column);
     }
     FillPixels(Line + First + Shown, Scr.Width() - First - Shown, Background);
   }
@@ -311,12 +310,10 @@ void TIEBoxFilter::RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahe
       case TPiece::Singles:
         MeanOfSingles(Upper, Lower, Piece.Count, Out + Piece.Column);
         break;
-      case TPiece::Other: {
-        const std::uint32_t A0 = FGather[Piece.Column].A;
-        for (std::uint32_t I = Piece.Column; I < Piece.Column + Piece.Count; ++I)
-          Out[I] = MeanAcross(Upper, Lower, FGather[I].A - A0, FGather[I].B != FGather[I].A);
+      case TPiece::Other:
+        MeanOfPicks(Upper, Lower, FGather.data() + Piece.Column, FGather[Piece.Column].A, Piece.Count,
+                    Out + Piece.Column);
         break;
-      }
       case TPiece::Across: {
         // The last texel of one tile and the first of the next.
         const TIEPixel* Right = FUpper[Piece.Tile + 1];

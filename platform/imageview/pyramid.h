@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "imageview/bitmap.h"
+#include "imageview/boxkernels.h"
 #include "imageview/stroke.h"
 #include "imageview/viewtransform.h"
 
@@ -79,11 +80,8 @@ class TIEBoxFilter {
   void Render(const TIEViewTransform& View, TIEPyramid& Pyramid, const TIEBitmap& Bitmap, const TIEStroke* Stroke,
               const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background);
 
-  // What the row loops read: the two texels a column adds across, the same one twice where it
-  // covers one.
-  struct TPick {
-    std::uint32_t A, B;
-  };
+  // What the row loops read: the two texels a column adds across.
+  using TPick = TIEPick;
   // Columns in a row that the row loop handles alike: two texels side by side each, the next
   // column the next two; single texels in turn; anything else.
   struct TRun {

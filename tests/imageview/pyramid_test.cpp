@@ -281,7 +281,8 @@ TEST(ZoomedOutView, KeptCurrentThroughEveryKindOfChange) {
 }
 
 // The row loops, on vector registers where the processor has them, against per-channel means,
-// at every length around the registers' width and one row or two.
+// at every length around the registers' width and one row or two: texels side by side, one
+// by one, and picked anywhere.
 TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
   std::mt19937 Random(13);
   std::vector<TIEPixel> Upper(100), Lower(100);
@@ -309,6 +310,17 @@ TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
       MeanOfSinglesPlain(Upper.data() + 1, Below, Count, PlainSingles.data());
       EXPECT_EQ(Pairs[Count], 0u) << "wrote past the row";
       EXPECT_EQ(Singles[Count], 0u) << "wrote past the row";
+      // Picks anywhere in the rows, counted from Skip, as the columns of a zoom take them.
+      constexpr std::uint32_t Skip = 5;
+      std::vector<TIEPick> Picks(Count);
+      for (TIEPick& P : Picks) {
+        P.A = Skip + Random() % 60;
+        P.B = P.A + Random() % 2;
+      }
+      std::vector<TIEPixel> Picked(Count + 1, 0), PlainPicked(Count);
+      MeanOfPicks(Upper.data() + 1, Below, Picks.data(), Skip, Count, Picked.data());
+      MeanOfPicksPlain(Upper.data() + 1, Below, Picks.data(), Skip, Count, PlainPicked.data());
+      EXPECT_EQ(Picked[Count], 0u) << "wrote past the row";
       for (std::size_t I = 0; I < Count; ++I) {
         const TIEPixel* U = Upper.data() + 1;
         const TIEPixel WantPair =
@@ -320,6 +332,10 @@ TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
         ASSERT_EQ(PlainSingles[I], WantSingle) << I;
         ASSERT_EQ(MeanAcross(U, Below, 2 * I, true), WantPair) << I;
         ASSERT_EQ(MeanAcross(U, Below, I, false), WantSingle) << I;
+        const std::uint32_t A = Picks[I].A - Skip, B = Picks[I].B - Skip;
+        const TIEPixel WantPicked = Two ? Mean({U[A], U[B], Below[A], Below[B]}) : Mean({U[A], U[B]});
+        ASSERT_EQ(Picked[I], WantPicked) << I;
+        ASSERT_EQ(PlainPicked[I], WantPicked) << I;
       }
     }
 }
