@@ -25,10 +25,11 @@ TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY) {
   const TIEDisc Disc(BrushSize);
   const TIEPixel Pixel = PixelOf(BrushColor);
   TRect Changed;
-  PaintDab(BmpX, BmpY, Disc, BrushFill, SprayDensity, SprayGenerator, FSurface.Bitmap().Bounds(), [&](int X, int Y) {
-    Stroke.Plot(X, Y, Pixel);
-    Changed = Changed.United({X, Y, X + 1, Y + 1});
-  });
+  PaintDabRows(BmpX, BmpY, Disc, BrushFill, SprayDensity, SprayGenerator, FSurface.Bitmap().Bounds(),
+               [&](int Y, int X0, std::uint64_t Bits) {
+                 Stroke.PlotRow(Y, X0, Bits, Pixel);
+                 Changed = Changed.United({X0 + __builtin_ctzll(Bits), Y, X0 + 64 - __builtin_clzll(Bits), Y + 1});
+               });
   if (!Changed.IsEmpty()) FSurface.Damage().Damaged(Changed);
   return Changed;
 }

@@ -77,6 +77,43 @@ void PaintDab(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Densi
       }
 }
 
+// PaintDab's pixels, the same ones drawing the same random numbers in the same order, handed
+// out a row at a time: PlotRow(y, x0, bits) with bit k of bits for pixel x0 + k, x0 stepping by
+// 64 across a wide dab. Which pixels a spray paints is random, so they are gathered without a
+// branch on each; the brush tool paints thousands of dabs a second.
+template <class TPlotRow>
+void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
+                  const TRect& Clip, TPlotRow&& PlotRow) {
+  const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
+  if (Box.IsEmpty()) return;
+  const TIEDisc Shape = Disc;  // a copy, which no plotting can change under the loop
+  const bool Spray = Fill == iebfSpray;
+  bool Painted = false;
+  int Inside = 0;
+  for (int PY = Box.Top; PY < Box.Bottom; ++PY)
+    for (int PX0 = Box.Left; PX0 < Box.Right; PX0 += 64) {
+      const int Count = std::min(64, Box.Right - PX0);
+      std::uint64_t Bits = 0;
+      for (int K = 0; K < Count; ++K) {
+        if (!Shape.Contains(PX0 + K - X, PY - Y)) continue;
+        ++Inside;
+        const bool Paint = !Spray || !(Random.Uniform() >= Density);
+        Bits |= std::uint64_t(Paint) << K;
+      }
+      if (Bits == 0) continue;
+      PlotRow(PY, PX0, Bits);
+      Painted = true;
+    }
+  if (Painted || Inside == 0) return;
+  std::uint64_t Pick = Random.Below(std::uint64_t(Inside));
+  for (int PY = Box.Top; PY < Box.Bottom; ++PY)
+    for (int PX = Box.Left; PX < Box.Right; ++PX)
+      if (Shape.Contains(PX - X, PY - Y) && Pick-- == 0) {
+        PlotRow(PY, PX, std::uint64_t(1));
+        return;
+      }
+}
+
 // Calls Dab(x, y) for the dab centres of a straight run from From (excluded, it has its dab)
 // to To (included), Spacing pixels apart along the longer axis, skipping those whose box
 // cannot reach Clip. The skipped part costs nothing, however far apart the ends are.

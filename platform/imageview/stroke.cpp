@@ -36,9 +36,7 @@ void TIEStroke::Reset(int BitmapWidth, int BitmapHeight) {
   }
 }
 
-void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
-  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
-  const std::size_t Index = std::size_t(Y / TileSize) * FTilesAcross + std::size_t(X / TileSize);
+TIEStroke::TStrokeTile& TIEStroke::TileFor(std::size_t Index) {
   auto& Tile = FTiles[Index];
   if (!Tile) {
     // Only covered pixels are ever read, so a spare tile needs no clearing past its coverage.
@@ -51,10 +49,44 @@ void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
     }
     FTouched.push_back(Index);
   }
+  return *Tile;
+}
+
+void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
+  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
+  TStrokeTile& Tile = TileFor(std::size_t(Y / TileSize) * FTilesAcross + std::size_t(X / TileSize));
   const std::size_t At = std::size_t(Y % TileSize) * TileSize + std::size_t(X % TileSize);
-  Tile->Covered[std::size_t(Y % TileSize)] |= std::uint64_t(1) << (X % TileSize);
-  Tile->Pixels[At] = Pixel;
+  Tile.Covered[std::size_t(Y % TileSize)] |= std::uint64_t(1) << (X % TileSize);
+  Tile.Pixels[At] = Pixel;
   FBounds = FBounds.United({X, Y, X + 1, Y + 1});
+}
+
+void TIEStroke::PlotRow(int Y, int X0, std::uint64_t Bits, TIEPixel Pixel) {
+  if (Y < 0 || Y >= FHeight) return;
+  // Only the bits inside the bitmap.
+  if (X0 < 0) Bits = X0 <= -64 ? 0 : Bits >> -X0 << -X0;
+  if ((long long)X0 + 64 > FWidth) Bits = (long long)FWidth - X0 <= 0 ? 0 : Bits & (~std::uint64_t(0) >> (64 - (FWidth - X0)));
+  if (Bits == 0) return;
+  const std::size_t RowAt = std::size_t(Y % TileSize);
+  const std::size_t TileRow = std::size_t(Y / TileSize) * FTilesAcross;
+  const int Left = X0 + __builtin_ctzll(Bits);
+  const int Right = X0 + 64 - __builtin_clzll(Bits);
+  FBounds = FBounds.United({Left, Y, Right, Y + 1});
+  // A piece of the row per tile it crosses: two at most.
+  while (Bits) {
+    const int X = X0 + __builtin_ctzll(Bits);
+    const int TileX = X / TileSize;
+    TStrokeTile& Tile = TileFor(TileRow + std::size_t(TileX));
+    const int InTile = X % TileSize;
+    // The bits from X to the tile's end, moved to where that tile keeps them.
+    const int Shift = X - InTile - X0;  // the tile's first column, relative to X0
+    std::uint64_t Mine = Shift >= 0 ? Bits >> Shift : Bits << -Shift;
+    Tile.Covered[RowAt] |= Mine;
+    for (; Mine; Mine &= Mine - 1) Tile.Pixels[RowAt * TileSize + std::size_t(__builtin_ctzll(Mine))] = Pixel;
+    // What is left lies in the next tile.
+    const int Done = Shift + TileSize;
+    Bits = Done >= 64 ? 0 : Bits >> Done << Done;
+  }
 }
 
 void TIEStroke::OverlayRow(int Y, int X0, int X1, TIEPixel* Row) const {

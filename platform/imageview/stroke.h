@@ -16,6 +16,8 @@ class TIEStroke {
   void Reset(int BitmapWidth, int BitmapHeight);
   // Marks one pixel; pixels outside the bitmap are ignored.
   void Plot(int X, int Y, TIEPixel Pixel);
+  // Marks pixel X0 + K of row Y for each bit K of Bits, as Plot does each.
+  void PlotRow(int Y, int X0, std::uint64_t Bits, TIEPixel Pixel);
   bool IsEmpty() const { return FBounds.IsEmpty(); }
   TRect Bounds() const { return FBounds; }
   // Lays the stroke over pixels [X0, X1) of row Y, as the view shows it.
@@ -32,6 +34,7 @@ class TIEStroke {
   };
   static_assert(TileSize == 64);
   void Clear();
+  TStrokeTile& TileFor(std::size_t Index);
   // The rows [From, To) of tile Index that the stroke's bounds reach, relative to the tile.
   void RowsIn(std::size_t Index, int& From, int& To) const;
   // Tiles kept for the next strokes once this one is cleared; the rest are freed, so the buffer

@@ -57,13 +57,13 @@ void TIEViewTransform::ClampOrigin() {
 TRect TIEViewTransform::BmpToScr(const TRect& Bmp) const {
   if (Bmp.IsEmpty()) return {};
   // At 100 % with the origin on a whole pixel (the start-up view, and any view scrolled by whole
-  // pixels) the mapping is a shift, and a drag maps several rectangles a move.
+  // pixels) the mapping is a shift, exact, with no rounding to cover: a drag maps several
+  // rectangles a move, and a pixel around a dab's 3 x 3 would nearly treble its repaint.
   if (FZoom == 100 && FOriginX == std::floor(FOriginX) && FOriginY == std::floor(FOriginY) &&
       std::abs(FOriginX) < 1e18 && std::abs(FOriginY) < 1e18) {
     const long long OX = (long long)FOriginX, OY = (long long)FOriginY;
     const auto Shift = [](long long V) { return int(std::clamp<long long>(V, INT_MIN, INT_MAX)); };
-    return TRect(Shift(Bmp.Left - OX - 1), Shift(Bmp.Top - OY - 1), Shift(Bmp.Right - OX + 1),
-                 Shift(Bmp.Bottom - OY + 1))
+    return TRect(Shift(Bmp.Left - OX), Shift(Bmp.Top - OY), Shift(Bmp.Right - OX), Shift(Bmp.Bottom - OY))
         .Intersected({0, 0, FViewWidth, FViewHeight});
   }
   // One pixel more on each side covers rounding at fractional zooms.

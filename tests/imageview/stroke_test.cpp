@@ -55,3 +55,43 @@ TEST(StrokeBuffer, ReusedTilesCarryNothingOver) {
     for (int X = 0; X < W; ++X) Changed += Bitmap.PixelAt(X, Y) != Fill;
   EXPECT_EQ(Changed, W / 64 + 1);
 }
+
+// A row of bits marks what marking each of its pixels would: across a tile's edge, and with
+// bits past either edge of the bitmap left out.
+TEST(StrokeBuffer, RowOfBitsMarksWhatEachPixelWould) {
+  constexpr int W = 150, H = 70;  // the last tile column is 22 pixels wide
+  struct TCase {
+    int Y, X0;
+    std::uint64_t Bits;
+  } Cases[] = {
+      {5, 10, 0b1011},                        // inside one tile
+      {63, 60, 0xFF},                         // across a tile's edge
+      {64, 0, ~std::uint64_t(0)},             // a whole tile row
+      {7, 100, ~std::uint64_t(0)},            // across a tile and past the bitmap's right edge
+      {8, -3, 0b110111},                      // from left of the bitmap
+      {9, -70, ~std::uint64_t(0)},            // wholly left of it
+      {10, 149, 0b11},                        // its last pixel and one past
+      {11, W + 1 - 64, ~std::uint64_t(0)},    // only the highest bit past it
+      {-1, 0, 1},                             // a row above it
+      {70, 0, 1},                             // a row below it
+      {33, 1, (std::uint64_t(1) << 63) | 1},  // the highest bit
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << C.Y << " from " << C.X0);
+    TIEStroke ByRow, ByPixel;
+    ByRow.Reset(W, H);
+    ByPixel.Reset(W, H);
+    ByRow.PlotRow(C.Y, C.X0, C.Bits, 0xFF0000FF);
+    for (int K = 0; K < 64; ++K)
+      if (C.Bits >> K & 1) ByPixel.Plot(C.X0 + K, C.Y, 0xFF0000FF);
+    EXPECT_EQ(ByRow.Bounds(), ByPixel.Bounds());
+    for (int Y = 0; Y < H; ++Y) ASSERT_EQ(Row(ByRow, Y, W, 1), Row(ByPixel, Y, W, 1)) << "row " << Y;
+    TIEBitmap A, B;
+    A.Allocate(W, H);
+    B.Allocate(W, H);
+    ByRow.MergeInto(A);
+    ByPixel.MergeInto(B);
+    for (int Y = 0; Y < H; ++Y)
+      for (int X = 0; X < W; ++X) ASSERT_EQ(A.PixelAt(X, Y), B.PixelAt(X, Y)) << X << "," << Y;
+  }
+}

@@ -69,13 +69,13 @@ TEST_F(ViewCoreTest, DamageWaitsForTheLastUnlock) {
 TEST_F(ViewCoreTest, UnlockedEachChangeIsHandedOutAsItIs) {
   const TIEViewTransform& T = View.Transform();
   View.BrushTool.StartPainting(10, 10);
-  EXPECT_EQ(View.TakeDamage(), std::vector<TRect>{TRect(7, 7, 14, 14)});  // the dab, a pixel wider for rounding
+  EXPECT_EQ(View.TakeDamage(), std::vector<TRect>{TRect(8, 8, 13, 13)});  // the dab exactly: at 100 %, a shift
   const TRect Added = View.BrushTool.AddToPainting(20, 10);
   EXPECT_EQ(Added, TRect(9, 8, 23, 13));
   EXPECT_EQ(View.TakeDamage(), std::vector<TRect>{T.BmpToScr(Added)});
   // The merge writes the stroke's bounds, which the view showed over the bitmap already.
   const TRect Merged = View.BrushTool.EndPainting();
-  EXPECT_EQ(T.BmpToScr(Merged), TRect(7, 7, 24, 14));
+  EXPECT_EQ(T.BmpToScr(Merged), TRect(8, 8, 23, 13));
   EXPECT_TRUE(View.TakeDamage().empty());
   // A stroke dropped with nothing painted reports nothing.
   View.BrushTool.CancelPainting();
