@@ -19,7 +19,7 @@ TRect TIEBrushToolInteraction::Discard() {
   return Dropped;
 }
 
-TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY) {
+TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY, bool Report) {
   FLast = {BmpX, BmpY};
   TIEStroke& Stroke = FSurface.Stroke();
   const TIEDisc Disc(BrushSize);
@@ -30,7 +30,7 @@ TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY) {
                  Stroke.PlotRow(Y, X0, Bits, Pixel);
                  Changed = Changed.United({X0 + __builtin_ctzll(Bits), Y, X0 + 64 - __builtin_clzll(Bits), Y + 1});
                });
-  if (!Changed.IsEmpty()) FSurface.Damage().Damaged(Changed);
+  if (Report && !Changed.IsEmpty()) FSurface.Damage().Damaged(Changed);
   return Changed;
 }
 
@@ -78,9 +78,21 @@ TRect TIEBrushToolInteraction::AddToPainting(int BmpX, int BmpY) {
   const TIEDisc Disc(BrushSize);
   // Dabs a quarter of the brush apart, at least a pixel: a continuous line at small sizes.
   const int Spacing = std::max(1, Disc.Size / 4);
-  TRect Changed;
-  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, FSurface.Bitmap().Bounds(),
-                 [&](int X, int Y) { Changed = Changed.United(Dab(X, Y)); });
+  TRect Changed, Waiting;
+  // A run's dabs overlap one another: reported together while they fit in a cell of the
+  // damage, which would join them anyway, and not one by one.
+  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, FSurface.Bitmap().Bounds(), [&](int X, int Y) {
+    const TRect One = Dab(X, Y, false);
+    Changed = Changed.United(One);
+    const TRect Both = Waiting.United(One);
+    if (Both.Width() > TIEDamage::Cell || Both.Height() > TIEDamage::Cell) {
+      if (!Waiting.IsEmpty()) FSurface.Damage().Damaged(Waiting);
+      Waiting = One;
+    } else {
+      Waiting = Both;
+    }
+  });
+  if (!Waiting.IsEmpty()) FSurface.Damage().Damaged(Waiting);
   FLast = {BmpX, BmpY};
   return Changed;
 }

@@ -47,7 +47,8 @@ class TIEBrushToolInteraction {
   static std::uint64_t RandomSeed();
   TRect Begin(int BmpX, int BmpY);
   TRect Discard();
-  TRect Dab(int BmpX, int BmpY);
+  // Report false: the caller reports the change itself.
+  TRect Dab(int BmpX, int BmpY, bool Report = true);
   // Whether a dab there paints any bitmap pixel.
   bool Paints(int BmpX, int BmpY) const;
 

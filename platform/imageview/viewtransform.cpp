@@ -52,6 +52,18 @@ void TIEViewTransform::ClampOrigin() {
   };
   FOriginX = Clamp(FOriginX, FBitmapWidth, FViewWidth);
   FOriginY = Clamp(FOriginY, FBitmapHeight, FViewHeight);
+  FindShift();
+}
+
+void TIEViewTransform::FindShift() {
+  // Below 2^52 the origin plus any int is exact in a double, so the shift gives what the general
+  // mapping gives.
+  const auto Whole = [this](double Origin) -> std::optional<long long> {
+    if (FZoom != 100 || Origin != std::floor(Origin) || !(std::abs(Origin) < 0x1p52)) return std::nullopt;
+    return (long long)Origin;
+  };
+  FShiftX = Whole(FOriginX);
+  FShiftY = Whole(FOriginY);
 }
 
 TRect TIEViewTransform::BmpToScr(const TRect& Bmp) const {

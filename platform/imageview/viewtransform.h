@@ -2,6 +2,8 @@
 // Zoom and scroll: which bitmap pixel each device pixel of the view shows, and back.
 #pragma once
 
+#include <optional>
+
 #include "vcl/types.h"
 
 class TIEViewTransform {
@@ -22,9 +24,14 @@ class TIEViewTransform {
   // One wheel notch: Percent of the current zoom, rounded, at least one point; Steps < 0 zooms out.
   void ZoomSteps(int Steps, int Percent);
 
-  // The bitmap point a device pixel of the view shows; not clipped to the bitmap.
-  int XScr2Bmp(int X) const { return SaturateToInt(FloorOf(FOriginX + X / Scale())); }
-  int YScr2Bmp(int Y) const { return SaturateToInt(FloorOf(FOriginY + Y / Scale())); }
+  // The bitmap point a device pixel of the view shows; not clipped to the bitmap. At 100 % from a
+  // whole pixel, as at start-up, a shift: every press, move and repaint asks.
+  int XScr2Bmp(int X) const {
+    return FShiftX ? Shifted(X, *FShiftX) : SaturateToInt(FloorOf(FOriginX + X / Scale()));
+  }
+  int YScr2Bmp(int Y) const {
+    return FShiftY ? Shifted(Y, *FShiftY) : SaturateToInt(FloorOf(FOriginY + Y / Scale()));
+  }
   // The first device pixel that shows bitmap column / row B (may lie outside the view).
   int XBmp2Scr(int B) const { return SaturateToInt(CeilOf((B - FOriginX) * Scale())); }
   int YBmp2Scr(int B) const { return SaturateToInt(CeilOf((B - FOriginY) * Scale())); }
@@ -40,6 +47,11 @@ class TIEViewTransform {
   static long double FloorOf(long double V);
   static long double CeilOf(long double V);
   void ClampOrigin();
+  // The origin's whole pixels while the mapping is a shift.
+  void FindShift();
+  static int Shifted(int V, long long By) {
+    return int(std::clamp<long long>(V + By, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  }
 
   int FViewWidth = 0;
   int FViewHeight = 0;
@@ -48,4 +60,5 @@ class TIEViewTransform {
   double FZoom = 100;
   double FOriginX = 0;  // the bitmap point at the view's top-left corner
   double FOriginY = 0;
+  std::optional<long long> FShiftX = 0, FShiftY = 0;
 };

@@ -182,6 +182,23 @@ TEST(ViewMapping, ScreenToBitmapFollowsTheScroll) {
   EXPECT_EQ(T.YBmp2Scr(199), -2);
 }
 
+// Back at 100 % after zooming about the centre the origin may lie between pixels: each device
+// pixel still shows the bitmap pixel its position floors to, as from a whole-pixel origin.
+TEST(ViewMapping, At100PercentFromAnyOriginEachPixelFloors) {
+  struct TCase {
+    double Via;  // the zoom passed through
+  } Cases[] = {{33}, {51}, {144}, {100}};
+  for (const TCase& C : Cases) {
+    TIEViewTransform T = Make(1001, 599, 4000, 3000, C.Via);
+    T.SetZoom(100);
+    SCOPED_TRACE(testing::Message() << "via " << C.Via << "%, origin (" << T.OriginX() << "," << T.OriginY() << ")");
+    for (int V = -3; V < 1010; ++V) {
+      ASSERT_EQ(T.XScr2Bmp(V), int(std::floor(T.OriginX() + V))) << "column " << V;
+      ASSERT_EQ(T.YScr2Bmp(V), int(std::floor(T.OriginY() + V))) << "row " << V;
+    }
+  }
+}
+
 // Every device pixel that shows a bitmap pixel of the rectangle is inside its repaint rectangle,
 // which is at most a pixel or two larger on each side.
 TEST(ViewMapping, BmpToScrCoversEveryDevicePixelShowingTheRect) {
