@@ -22,6 +22,10 @@ inline TIEPixel MeanOf2(TIEPixel A, TIEPixel B) {
   return 0xFF000000u | (RB >> 1 & 0xFF00FFu) | (G >> 1 & 0xFF00u);
 }
 
+// The wide forms take this many pixels at a time. Fewer are best done one at a time where they
+// are met: the calls cost more than their pixels.
+constexpr std::size_t WideRun = 8;
+
 // Out[I]: the mean of texels 2I and 2I + 1.
 void MeanOfPairsPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
 void MeanOfPairs(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);

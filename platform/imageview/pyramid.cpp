@@ -271,8 +271,11 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
         MeanOfPairs(R0 + A, R1 ? R1 + A : nullptr, Run.Count, Out + Run.Column);
       else if (Run.Kind == TRun::Singles)
         MeanOfSingles(R0 + A, R1 ? R1 + A : nullptr, Run.Count, Out + Run.Column);
-      else
+      else if (Run.Count >= WideRun)
         MeanOfPicks(R0, R1, FGather.data() + Run.Column, 0, Run.Count, Out + Run.Column);
+      else
+        for (std::size_t I = Run.Column; I < Run.Column + Run.Count; ++I)
+          Out[I] = MeanAcross(R0, R1, FGather[I].A, FGather[I].B != FGather[I].A);
     }
     FillPixels(Line + First + Shown, Scr.Width() - First - Shown, Background);
   }
@@ -303,17 +306,30 @@ void TIEBoxFilter::RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahe
   for (const TPiece& Piece : FPieces) {
     const TIEPixel* Upper = FUpper[Piece.Tile] + Piece.Offset;
     const TIEPixel* Lower = Two ? FLower[Piece.Tile] + Piece.Offset : nullptr;
+    TIEPixel* At = Out + Piece.Column;
+    const bool Short = Piece.Count < WideRun;
     switch (Piece.Kind) {
       case TPiece::Pairs:
-        MeanOfPairs(Upper, Lower, Piece.Count, Out + Piece.Column);
+        if (!Short)
+          MeanOfPairs(Upper, Lower, Piece.Count, At);
+        else
+          for (std::size_t I = 0; I < Piece.Count; ++I) At[I] = MeanAcross(Upper, Lower, 2 * I, true);
         break;
       case TPiece::Singles:
-        MeanOfSingles(Upper, Lower, Piece.Count, Out + Piece.Column);
+        if (!Short)
+          MeanOfSingles(Upper, Lower, Piece.Count, At);
+        else
+          for (std::size_t I = 0; I < Piece.Count; ++I) At[I] = MeanAcross(Upper, Lower, I, false);
         break;
-      case TPiece::Other:
-        MeanOfPicks(Upper, Lower, FGather.data() + Piece.Column, FGather[Piece.Column].A, Piece.Count,
-                    Out + Piece.Column);
+      case TPiece::Other: {
+        const TPick* Picks = FGather.data() + Piece.Column;
+        if (!Short)
+          MeanOfPicks(Upper, Lower, Picks, Picks[0].A, Piece.Count, At);
+        else
+          for (std::size_t I = 0; I < Piece.Count; ++I)
+            At[I] = MeanAcross(Upper, Lower, Picks[I].A - Picks[0].A, Picks[I].B != Picks[I].A);
         break;
+      }
       case TPiece::Across: {
         // The last texel of one tile and the first of the next.
         const TIEPixel* Right = FUpper[Piece.Tile + 1];

@@ -102,6 +102,9 @@ TEST(ZoomedOutView, EachPixelIsTheMeanOfTheTexelsItCovers) {
   const TCase Cases[] = {
       {150, 97, 45, 31, 73, Steps}, {131, 67, 90, 70, 100, Steps}, {128, 128, 20, 20, 37, Steps},
       {700, 301, 9, 5, 9.5, Low},   {701, 333, 20, 10, 100, Low},  {37, 29, 50, 40, 61, {100, 150, 800}},
+      // Just under 100 %: long runs of single texels, cut at the tile edges, and now and then a
+      // pixel two rows high.
+      {200, 140, 150, 130, 100, {98, 97, 95, 93}},
   };
   std::mt19937 Random(7);
   for (const TCase& C : Cases) {
