@@ -13,34 +13,17 @@ namespace {
 // then the button goes up and the next stroke starts where this one did, untimed.
 constexpr int MovesPerStroke = 100;
 
-class TDrag {
+class TDrag : public TPathDrag {
  public:
-  explicit TDrag(QWidget* To) : FTo(To) { Restart(); }
-  ~TDrag() {
-    Release(FTo, PathPoint(FK));
-    PaintPending();
-  }
+  using TPathDrag::TPathDrag;
   double operator()() {
     const double Seconds = Timed([&] {
       Move(FTo, PathPoint(++FK));
       PaintPending();
     });
-    if (FK == MovesPerStroke) {
-      Release(FTo, PathPoint(FK));
-      PaintPending();
-      Restart();
-    }
+    if (FK == MovesPerStroke) Restart();
     return Seconds;
   }
-
- private:
-  void Restart() {
-    FK = 0;
-    Press(FTo, PathPoint(0));
-    PaintPending();
-  }
-  QWidget* FTo;
-  int FK = 0;
 };
 
 // A whole stroke: the press, 100 moves and the release, each followed by its repaint, as a user

@@ -14,20 +14,12 @@ namespace {
 // Moves of 10 pixels (8 across, 6 up or down) along the view; a stroke is 120 of them.
 constexpr int MovesPerStroke = 120;
 
-class TQueuedDrag {
+class TQueuedDrag : public TPathDrag {
  public:
-  TQueuedDrag(QWidget* To, int Queued) : FTo(To), FQueued(Queued), FPaints(new TPaintCounter(To)) { Restart(); }
-  ~TQueuedDrag() {
-    Release(FTo, PathPoint(FK));
-    PaintPending();
-  }
+  TQueuedDrag(QWidget* To, int Queued) : TPathDrag(To), FQueued(Queued), FPaints(new TPaintCounter(To)) {}
   // Seconds per move.
   double operator()() {
-    if (FK + FQueued > MovesPerStroke) {
-      Release(FTo, PathPoint(FK));
-      PaintPending();
-      Restart();
-    }
+    if (FK + FQueued > MovesPerStroke) Restart();
     // Posted, as the window system's events wait in Qt's queue; none is merged into another.
     const int Before = FPaints->Count();
     const double Seconds = Timed([&] {
@@ -49,15 +41,8 @@ class TQueuedDrag {
   double PaintsPerQueue() const { return FQueues ? double(FQueuePaints) / FQueues : 0; }
 
  private:
-  void Restart() {
-    FK = 0;
-    Press(FTo, PathPoint(0));
-    PaintPending();
-  }
-  QWidget* FTo;
   int FQueued;
   TPaintCounter* FPaints;  // goes with the widget
-  int FK = 0;
   long long FQueuePaints = 0, FQueues = 0;
 };
 

@@ -31,6 +31,35 @@ inline TPoint PathPoint(int K) {
   return {30 + 8 * K, 100 + 6 * (Phase < 20 ? Phase : 40 - Phase)};
 }
 
+// The button held down along that zigzag from its start; Restart lets it up where the path has got
+// to and presses it again at the start, each with its repaint.
+class TPathDrag {
+ public:
+  explicit TPathDrag(QWidget* To) : FTo(To) { Down(); }
+  ~TPathDrag() { Up(); }
+  TPathDrag(const TPathDrag&) = delete;
+  TPathDrag& operator=(const TPathDrag&) = delete;
+
+ protected:
+  void Restart() {
+    Up();
+    Down();
+  }
+  QWidget* const FTo;
+  int FK = 0;  // the path point the pointer is at
+
+ private:
+  void Down() {
+    FK = 0;
+    Press(FTo, PathPoint(0));
+    PaintPending();
+  }
+  void Up() {
+    Release(FTo, PathPoint(FK));
+    PaintPending();
+  }
+};
+
 // Starts the toolkit as the program does, offscreen, on a screen large enough for the window.
 void StartToolkit(const char* ConfigFile);
 
