@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <chrono>
 #include <cmath>
@@ -39,6 +40,24 @@ void Stop(QProcess& Process, bool Gently) {
   }
   Process.kill();
   Process.waitForFinished(ToolTimeoutMs);
+}
+
+bool StartLogged(QProcess& Process, const QProcessEnvironment& Env, const QString& LogFile, const QString& Program,
+                 const QStringList& Args) {
+  Process.setProcessEnvironment(Env);
+  Process.setChildProcessModifier(DieWithParent);
+  Process.setProcessChannelMode(QProcess::MergedChannels);
+  Process.setStandardOutputFile(LogFile);
+  Process.start(Program, Args);
+  return Process.waitForStarted(ToolTimeoutMs);
+}
+
+void PrintLogs(const QStringList& LogFiles) {
+  for (const QString& Log : LogFiles) {
+    QFile File(Log);
+    if (File.open(QIODevice::ReadOnly))
+      std::cerr << Log.section('/', -1).toStdString() << ":\n" << File.readAll().toStdString() << '\n';
+  }
 }
 
 QProcessEnvironment IsolatedEnvironment() {

@@ -28,6 +28,12 @@ void DieWithParent();
 // Ends a process: asked first when Gently (servers remove their sockets and lock files on the
 // way out), killed when not or when it does not go.
 void Stop(QProcess& Process, bool Gently);
+// Starts Program with Args in Env, its output and errors into the file LogFile, and dying with
+// this process; false if it did not start.
+bool StartLogged(QProcess& Process, const QProcessEnvironment& Env, const QString& LogFile, const QString& Program,
+                 const QStringList& Args);
+// Prints each of the log files that exist, with its name: what a failed test leaves to read.
+void PrintLogs(const QStringList& LogFiles);
 // This process's environment without what a desktop it runs in would hand a program: its
 // display, its scale, its fonts' DPI, its theme and style.
 QProcessEnvironment IsolatedEnvironment();

@@ -35,14 +35,11 @@ class WaylandTest : public ::testing::Test {
     QProcessEnvironment Env = IsolatedEnvironment();
     Env.insert("XDG_RUNTIME_DIR", Runtime.path());
 
-    Compositor.setProcessEnvironment(Env);
-    Compositor.setChildProcessModifier(DieWithParent);
-    Compositor.setProcessChannelMode(QProcess::MergedChannels);
-    Compositor.setStandardOutputFile(Runtime.filePath("weston.log"));
     // --debug opens the screenshooter and the scene graph to clients; pixman renders without a GPU.
-    Compositor.start("weston", {"--backend=headless-backend.so", "--use-pixman", "--socket=" + Socket, "--no-config",
-                                "--debug", "--idle-time=0", "--width=1400", "--height=900"});
-    ASSERT_TRUE(Compositor.waitForStarted(ToolTimeoutMs)) << "cannot start weston: " << Compositor.errorString().toStdString();
+    ASSERT_TRUE(StartLogged(Compositor, Env, Runtime.filePath("weston.log"), "weston",
+                            {"--backend=headless-backend.so", "--use-pixman", "--socket=" + Socket, "--no-config",
+                             "--debug", "--idle-time=0", "--width=1400", "--height=900"}))
+        << "cannot start weston: " << Compositor.errorString().toStdString();
     QElapsedTimer Clock;
     Clock.start();
     while (!QFile::exists(Runtime.filePath(Socket)) && Compositor.state() == QProcess::Running &&
@@ -53,23 +50,15 @@ class WaylandTest : public ::testing::Test {
     Env.insert("WAYLAND_DISPLAY", Socket);
     Clients = Env;
     Env.insert("QT_QPA_PLATFORM", "wayland");
-    Program.setProcessEnvironment(Env);
-    Program.setChildProcessModifier(DieWithParent);
-    Program.setProcessChannelMode(QProcess::MergedChannels);
-    Program.setStandardOutputFile(Runtime.filePath("program.log"));
-    Program.start(BRISVANE_EXE, {});
-    ASSERT_TRUE(Program.waitForStarted(ToolTimeoutMs)) << "cannot start " << BRISVANE_EXE;
+    ASSERT_TRUE(StartLogged(Program, Env, Runtime.filePath("program.log"), BRISVANE_EXE, {}))
+        << "cannot start " << BRISVANE_EXE;
   }
 
   void TearDown() override {
     // Killed: weston has no way to ask a client to close (its one window key, mod+K, kills it too).
     Stop(Program, false);
     Stop(Compositor, true);
-    if (HasFailure())
-      for (const char* Log : {"program.log", "weston.log"}) {
-        QFile File(Runtime.filePath(Log));
-        if (File.open(QIODevice::ReadOnly)) std::cerr << Log << ":\n" << File.readAll().toStdString() << '\n';
-      }
+    if (HasFailure()) PrintLogs({Runtime.filePath("program.log"), Runtime.filePath("weston.log")});
   }
 
   // Runs one of the compositor's client tools in the runtime directory; its output, or nothing

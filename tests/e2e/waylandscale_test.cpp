@@ -36,13 +36,9 @@ class WaylandAtScale2 : public ::testing::Test {
 
     // The pointer starts outside weston's window: weston follows it only from the moment it enters.
     Tool("xdotool", {"mousemove", "2590", "1690"});
-    Compositor.setProcessEnvironment(Env);
-    Compositor.setChildProcessModifier(DieWithParent);
-    Compositor.setProcessChannelMode(QProcess::MergedChannels);
-    Compositor.setStandardOutputFile(Runtime.filePath("weston.log"));
-    Compositor.start("weston", {"--backend=x11-backend.so", "--use-pixman", "--socket=brisvane-scale", "--no-config",
-                                "--idle-time=0", "--width=1200", "--height=800", "--scale=2"});
-    ASSERT_TRUE(Compositor.waitForStarted(ToolTimeoutMs));
+    ASSERT_TRUE(StartLogged(Compositor, Env, Runtime.filePath("weston.log"), "weston",
+                            {"--backend=x11-backend.so", "--use-pixman", "--socket=brisvane-scale", "--no-config",
+                             "--idle-time=0", "--width=1200", "--height=800", "--scale=2"}));
     QElapsedTimer Clock;
     Clock.start();
     while (Output.isEmpty() && Compositor.state() == QProcess::Running && Clock.elapsed() < ToolTimeoutMs) {
@@ -58,23 +54,14 @@ class WaylandAtScale2 : public ::testing::Test {
     ProgramEnv.remove("DISPLAY");
     ProgramEnv.insert("WAYLAND_DISPLAY", "brisvane-scale");
     ProgramEnv.insert("QT_QPA_PLATFORM", "wayland");
-    Program.setProcessEnvironment(ProgramEnv);
-    Program.setChildProcessModifier(DieWithParent);
-    Program.setProcessChannelMode(QProcess::MergedChannels);
-    Program.setStandardOutputFile(Runtime.filePath("program.log"));
-    Program.start(BRISVANE_EXE, {});
-    ASSERT_TRUE(Program.waitForStarted(ToolTimeoutMs));
+    ASSERT_TRUE(StartLogged(Program, ProgramEnv, Runtime.filePath("program.log"), BRISVANE_EXE, {}));
   }
 
   void TearDown() override {
     Stop(Program, true);
     Stop(Compositor, true);
     Server.reset();
-    if (HasFailure())
-      for (const char* Log : {"program.log", "weston.log"}) {
-        QFile File(Runtime.filePath(Log));
-        if (File.open(QIODevice::ReadOnly)) std::cerr << Log << ":\n" << File.readAll().toStdString() << '\n';
-      }
+    if (HasFailure()) PrintLogs({Runtime.filePath("program.log"), Runtime.filePath("weston.log")});
   }
 
   void Tool(const QString& Name, const QStringList& Args) {
