@@ -85,7 +85,7 @@ class TFlat {
  public:
   TFlat() : FStore(&FWindow) {
     FWindow.setSurfaceType(QSurface::RasterSurface);
-    const QSize Size = ProgramViewSize();
+    const QSize Size = ProgramWindowSize();
     FWindow.resize(Size);
     FWindow.show();
     (void)QTest::qWaitForWindowExposed(&FWindow);

@@ -2,6 +2,7 @@
 #include "rig.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -69,11 +70,22 @@ QSize ProgramViewSize() {
   return Size;
 }
 
+QSize ProgramWindowSize() {
+  static const QSize Size = TProgram().View()->window()->size();
+  return Size;
+}
+
 TPeer::TPeer(QSize ViewSize, double Zoom) : Image(ImageWidth, ImageHeight, QImage::Format_RGB32), FScale(Zoom / 100) {
   Image.fill(QColor(0x05, 0x39, 0x59));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_StaticContents);
-  resize(ViewSize);
+  // A window of the program's size, the view above a panel of text: on a compositor every frame
+  // handed over is the whole window, so a smaller one would cost less per paint for that alone.
+  const QSize Window = ProgramWindowSize().expandedTo(ViewSize);
+  auto* Panel = new QLabel(QStringLiteral("Click, then Ctrl+click draws a line.\nClick, then Alt+click draws a circle."), this);
+  Panel->setAutoFillBackground(true);
+  Panel->setGeometry(0, ViewSize.height(), Window.width(), Window.height() - ViewSize.height());
+  resize(Window);
   show();
   (void)QTest::qWaitForWindowExposed(this);
   QCoreApplication::processEvents();

@@ -91,8 +91,9 @@ class TProgram {
   TPaintCounter* FCounter = nullptr;  // goes with the view
 };
 
-// The size of the program's view, in logical pixels, as its layout makes it.
+// The size of the program's view, and of its window, in logical pixels, as its layout makes them.
 QSize ProgramViewSize();
+QSize ProgramWindowSize();
 
 // The straightforward Qt paint program: one RGB32 QImage, QPainter strokes on it, update() of
 // the rectangle each one touched, and a paint event that draws that region of the image, scaled
