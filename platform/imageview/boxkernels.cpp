@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "imageview/boxkernels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -98,6 +99,58 @@ __attribute__((target("avx2"))) std::size_t MeanOfSinglesWide(const TIEPixel* Up
   if (I < Count) MeanOfSingles8(Upper + Count - 8, Lower + Count - 8, Out + Count - 8);
   return Count;
 }
+
+// Each index picks from the first eight texels or, with bit 3 set (moved to the sign for the
+// blend), the next eight.
+__attribute__((target("avx2"))) inline __m256i Pick(__m256i Low, __m256i High, __m256i At) {
+  const __m256 FromHigh = _mm256_castsi256_ps(_mm256_slli_epi32(At, 28));
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(Low, At)),
+                                              _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(High, At)), FromHigh));
+}
+
+// The block's eight A texels and eight B texels of a row.
+__attribute__((target("avx2"))) inline void Choose(const TIEPixel* Row, __m256i A, __m256i B, __m256i& ToA,
+                                                    __m256i& ToB) {
+  const __m256i Low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row));
+  const __m256i High = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row + 8));
+  ToA = Pick(Low, High, A);
+  ToB = Pick(Low, High, B);
+}
+
+__attribute__((target("avx2"))) inline void MeanOfBlock8(const TIEPixel* Upper, const TIEPixel* Lower,
+                                                          const TIEBlock& Block, TIEPixel* Out) {
+  const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block.A));
+  const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block.B));
+  __m256i UA, UB;
+  Choose(Upper + Block.Base, A, B, UA, UB);
+  if (!Lower) {
+    // The byte average rounds half up, as the mean of two does.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), _mm256_avg_epu8(UA, UB));
+    return;
+  }
+  __m256i LA, LB;
+  Choose(Lower + Block.Base, A, B, LA, LB);
+  // Channels of A next to B's: pixels 0 1 | 4 5 from the low bytes, 2 3 | 6 7 from the high,
+  // which packing puts back in order.
+  const __m256i One = _mm256_set1_epi8(1);
+  const __m256i Low = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(UA, UB), One),
+                                       _mm256_maddubs_epi16(_mm256_unpacklo_epi8(LA, LB), One));
+  const __m256i High = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(UA, UB), One),
+                                        _mm256_maddubs_epi16(_mm256_unpackhi_epi8(LA, LB), One));
+  const __m256i Half = _mm256_set1_epi16(2);
+  const __m256i Means = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(Low, Half), 2),
+                                            _mm256_srli_epi16(_mm256_add_epi16(High, Half), 2));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), Means);
+}
+
+__attribute__((target("avx2"))) std::size_t MeanOfBlocksWide(const TIEPixel* Upper, const TIEPixel* Lower,
+                                                             const TIEBlock* Blocks, std::size_t Count,
+                                                             TIEPixel* Out) {
+  if (Count < 8) return 0;
+  const std::size_t N = (Count + 7) / 8;
+  for (std::size_t K = 0; K < N; ++K) MeanOfBlock8(Upper, Lower, Blocks[K], Out + std::min(8 * K, Count - 8));
+  return Count;
+}
 #endif
 
 }  // namespace
@@ -133,6 +186,49 @@ void MeanOfPicks(const TIEPixel* Upper, const TIEPixel* Lower, const TIEPick* Pi
   if (Wide) Done = MeanOfPicksWide(Upper, Lower, Picks, Skip, Count, Out);
 #endif
   MeanOfPicksPlain(Upper, Lower, Picks + Done, Skip, Count - Done, Out + Done);
+}
+
+bool PlanBlocks(const TIEPick* Picks, std::size_t Count, std::uint32_t Length, std::vector<TIEBlock>& Blocks) {
+  if (Count < WideRun || Length < 16) return false;
+  const std::size_t First = Blocks.size(), N = (Count + 7) / 8;
+  Blocks.resize(First + N);
+  for (std::size_t K = 0; K < N; ++K) {
+    const TIEPick* From = Picks + std::min(8 * K, Count - 8);
+    TIEBlock& Block = Blocks[First + K];
+    // Not past the row's end: sixteen texels are loaded from Base.
+    Block.Base = std::min(From[0].A, Length - 16);
+    for (int I = 0; I < 8; ++I) {
+      Block.A[I] = From[I].A - Block.Base;
+      Block.B[I] = From[I].B - Block.Base;
+      // Unsigned: below Base wraps round to a large number.
+      if (Block.A[I] > 15 || Block.B[I] > 15 || From[I].B >= Length) {
+        Blocks.resize(First);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void MeanOfBlocksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
+                       TIEPixel* Out) {
+  if (Count < 8) return;
+  for (std::size_t K = 0; K < (Count + 7) / 8; ++K) {
+    const TIEBlock& Block = Blocks[K];
+    TIEPixel* At = Out + std::min(8 * K, Count - 8);
+    for (int I = 0; I < 8; ++I) {
+      const std::size_t A = Block.Base + Block.A[I], B = Block.Base + Block.B[I];
+      At[I] = Lower ? MeanOf4(Upper[A], Upper[B], Lower[A], Lower[B]) : MeanOf2(Upper[A], Upper[B]);
+    }
+  }
+}
+
+void MeanOfBlocks(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
+                  TIEPixel* Out) {
+#ifdef BRISVANE_WIDE
+  if (Wide && MeanOfBlocksWide(Upper, Lower, Blocks, Count, Out) == Count) return;
+#endif
+  MeanOfBlocksPlain(Upper, Lower, Blocks, Count, Out);
 }
 
 void MeanOfSinglesPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "imageview/bitmap.h"
 
@@ -44,6 +45,26 @@ void MeanOfPicksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEPic
                       std::size_t Count, TIEPixel* Out);
 void MeanOfPicks(const TIEPixel* Upper, const TIEPixel* Lower, const TIEPick* Picks, std::uint32_t Skip,
                  std::size_t Count, TIEPixel* Out);
+
+// Eight screen pixels whose texels lie among the sixteen from Base: the two each adds across,
+// counted from Base. Picks from anywhere cost a gather each; within sixteen texels two loads
+// and a permute choose them.
+struct TIEBlock {
+  std::uint32_t Base;
+  std::uint32_t A[8], B[8];
+};
+
+// The blocks for Count >= WideRun picks from a row of Length texels: block K covers the pixels
+// from min(8K, Count - 8), so a count that is not a multiple of eight ends with a block over the
+// last eight. False, and Blocks left as they were, where some eight spread over more than
+// sixteen texels or the row has fewer.
+bool PlanBlocks(const TIEPick* Picks, std::size_t Count, std::uint32_t Length, std::vector<TIEBlock>& Blocks);
+// The Count pixels of blocks planned as above: each block's eight, from the pixel it starts
+// at, the means of the two texels it gives them.
+void MeanOfBlocksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
+                       TIEPixel* Out);
+void MeanOfBlocks(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
+                  TIEPixel* Out);
 
 // Texel A, or the mean of A and A + 1 when Pair.
 inline TIEPixel MeanAcross(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t A, bool Pair) {

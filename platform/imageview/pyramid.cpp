@@ -208,6 +208,8 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
     I = End;
   }
 
+  PlanBlocksAbove(Level, TX1 - TX0);
+
   // The image's own rows are read where the tiles hold them, each run cut at the tile edges.
   FPieces.clear();
   const int Tile0 = TX0 / TileSize;
@@ -271,6 +273,8 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
         MeanOfPairs(R0 + A, R1 ? R1 + A : nullptr, Run.Count, Out + Run.Column);
       else if (Run.Kind == TRun::Singles)
         MeanOfSingles(R0 + A, R1 ? R1 + A : nullptr, Run.Count, Out + Run.Column);
+      else if (const std::uint32_t At = FFirstBlock[std::size_t(&Run - FRuns.data())]; At != NoBlocks)
+        MeanOfBlocks(R0, R1, FBlocks.data() + At, Run.Count, Out + Run.Column);
       else if (Run.Count >= WideRun)
         MeanOfPicks(R0, R1, FGather.data() + Run.Column, 0, Run.Count, Out + Run.Column);
       else
@@ -278,6 +282,20 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
           Out[I] = MeanAcross(R0, R1, FGather[I].A, FGather[I].B != FGather[I].A);
     }
     FillPixels(Line + First + Shown, Scr.Width() - First - Shown, Background);
+  }
+}
+
+void TIEBoxFilter::PlanBlocksAbove(int Level, int Length) {
+  FFirstBlock.assign(FRuns.size(), NoBlocks);
+  FBlocks.clear();
+  // The image's own rows (level 0) come through the tiles, planned apart.
+  if (Level == 0) return;
+  for (std::size_t R = 0; R < FRuns.size(); ++R) {
+    const TRun& Run = FRuns[R];
+    const auto First = std::uint32_t(FBlocks.size());
+    if (Run.Kind == TRun::Other &&
+        PlanBlocks(FGather.data() + Run.Column, Run.Count, std::uint32_t(Length), FBlocks))
+      FFirstBlock[R] = First;
   }
 }
 

@@ -109,6 +109,8 @@ class TIEBoxFilter {
   // A row of the image itself not under the stroke: the pieces from rows Y and Y + 1 (when Two)
   // of the tiles, asking meanwhile for rows Ahead and Ahead + 1.
   void RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahead, int X0, int X1, TIEPixel* Out);
+  // Blocks for the Other runs of a level above the image, whose rows hold Length texels.
+  void PlanBlocksAbove(int Level, int Length);
   // Any number of texels a pixel: only where rounding at a zoom next to a power of two makes
   // a pixel cover three.
   void RenderRowSlowly(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid, int Level, int Y0,
@@ -122,6 +124,10 @@ class TIEBoxFilter {
   std::vector<int> FEnd;
   std::vector<TPick> FGather;
   std::vector<TRun> FRuns;
+  // Each run's first block, if planned.
+  static constexpr std::uint32_t NoBlocks = ~0u;
+  std::vector<std::uint32_t> FFirstBlock;
+  std::vector<TIEBlock> FBlocks;
   std::vector<TPiece> FPieces;
   // The row's texels in each tile column shown, and the row below's.
   std::vector<const TIEPixel*> FUpper;

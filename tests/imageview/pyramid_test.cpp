@@ -340,7 +340,46 @@ TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
         ASSERT_EQ(Picked[I], WantPicked) << I;
         ASSERT_EQ(PlainPicked[I], WantPicked) << I;
       }
+      // Picks as a zoom gives them, one or two texels a column, each column starting where the
+      // one before ended, planned into blocks of sixteen texels. The row ends a texel or two
+      // past the last column, or at it, where the last block has to start early.
+      std::vector<TIEPick> Run(Count);
+      for (std::uint32_t I = 0, At = Random() % 3; I < Count; ++I) {
+        Run[I].A = At;
+        Run[I].B = At + Random() % 2;
+        At = Run[I].B + 1;
+      }
+      const std::uint32_t Length = Count ? Run.back().B + 1 + Random() % 3 : 0;
+      std::vector<TIEBlock> Blocks;
+      ASSERT_EQ(PlanBlocks(Run.data(), Count, Length, Blocks), Count >= WideRun && Length >= 16);
+      if (Blocks.empty()) continue;
+      // Rows of just that length, so the sanitizers see a read past them.
+      const std::vector<TIEPixel> U(Upper.begin() + 1, Upper.begin() + 1 + Length);
+      const std::vector<TIEPixel> L(Lower.begin() + 1, Lower.begin() + 1 + Length);
+      std::vector<TIEPixel> Blocked(Count + 1, 0), PlainBlocked(Count + 1, 0);
+      MeanOfBlocks(U.data(), Two ? L.data() : nullptr, Blocks.data(), Count, Blocked.data());
+      MeanOfBlocksPlain(U.data(), Two ? L.data() : nullptr, Blocks.data(), Count, PlainBlocked.data());
+      EXPECT_EQ(Blocked[Count], 0u) << "wrote past the row";
+      for (std::size_t I = 0; I < Count; ++I) {
+        const std::uint32_t A = Run[I].A, B = Run[I].B;
+        const TIEPixel Want = Two ? Mean({U[A], U[B], L[A], L[B]}) : Mean({U[A], U[B]});
+        ASSERT_EQ(Blocked[I], Want) << I;
+        ASSERT_EQ(PlainBlocked[I], Want) << I;
+      }
     }
+  // Blocks take eight columns within sixteen texels of a row that has them, or none.
+  struct TRefused {
+    std::vector<std::uint32_t> A;
+    std::uint32_t Length;
+  };
+  for (const TRefused& R : {TRefused{{0, 2, 4, 6, 8, 10, 12, 14}, 15}, TRefused{{0, 2, 4, 6, 8, 10, 12, 15}, 20},
+                            TRefused{{0, 1, 2, 3, 4, 5, 6}, 20}, TRefused{{3, 2, 4, 5, 6, 7, 8, 9}, 20}}) {
+    std::vector<TIEPick> Picks;
+    for (std::uint32_t A : R.A) Picks.push_back({A, A + 1});
+    std::vector<TIEBlock> Blocks(1);
+    EXPECT_FALSE(PlanBlocks(Picks.data(), Picks.size(), R.Length, Blocks)) << R.A.back() << " of " << R.Length;
+    EXPECT_EQ(Blocks.size(), 1u) << "the blocks planned before were changed";
+  }
 }
 
 // Levels are made only when a zoom needs them, and all of them together take no more than a
