@@ -13,6 +13,8 @@ namespace {
 
 #ifdef BRISVANE_WIDE
 const bool Wide = __builtin_cpu_supports("avx2");
+const bool Wider = Wide && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                   __builtin_cpu_supports("avx512bw");
 
 // Each channel of a texel put next to the same channel of the texel after it, within each
 // 128-bit half, and one multiply-add sums each such pair: four pixels' sums in 16-bit lanes.
@@ -100,38 +102,16 @@ __attribute__((target("avx2"))) std::size_t MeanOfSinglesWide(const TIEPixel* Up
   return Count;
 }
 
-// Each index picks from the first eight texels or, with bit 3 set (moved to the sign for the
-// blend), the next eight.
-__attribute__((target("avx2"))) inline __m256i Pick(__m256i Low, __m256i High, __m256i At) {
-  const __m256 FromHigh = _mm256_castsi256_ps(_mm256_slli_epi32(At, 28));
-  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(Low, At)),
-                                              _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(High, At)), FromHigh));
-}
-
-// The block's eight A texels and eight B texels of a row.
-__attribute__((target("avx2"))) inline void Choose(const TIEPixel* Row, __m256i A, __m256i B, __m256i& ToA,
-                                                    __m256i& ToB) {
-  const __m256i Low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row));
-  const __m256i High = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Row + 8));
-  ToA = Pick(Low, High, A);
-  ToB = Pick(Low, High, B);
-}
-
-__attribute__((target("avx2"))) inline void MeanOfBlock8(const TIEPixel* Upper, const TIEPixel* Lower,
-                                                          const TIEBlock& Block, TIEPixel* Out) {
-  const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block.A));
-  const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block.B));
-  __m256i UA, UB;
-  Choose(Upper + Block.Base, A, B, UA, UB);
-  if (!Lower) {
+// Means of the texels a block picks, A's next to B's, from the upper row and the lower (when
+// Two). Pixels 0 1 | 4 5 come from the low bytes, 2 3 | 6 7 from the high, and packing puts them
+// back in order.
+__attribute__((target("avx2"))) inline void StoreBlockMeans(__m256i UA, __m256i UB, __m256i LA, __m256i LB, bool Two,
+                                                             TIEPixel* Out) {
+  if (!Two) {
     // The byte average rounds half up, as the mean of two does.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), _mm256_avg_epu8(UA, UB));
     return;
   }
-  __m256i LA, LB;
-  Choose(Lower + Block.Base, A, B, LA, LB);
-  // Channels of A next to B's: pixels 0 1 | 4 5 from the low bytes, 2 3 | 6 7 from the high,
-  // which packing puts back in order.
   const __m256i One = _mm256_set1_epi8(1);
   const __m256i Low = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(UA, UB), One),
                                        _mm256_maddubs_epi16(_mm256_unpacklo_epi8(LA, LB), One));
@@ -143,13 +123,57 @@ __attribute__((target("avx2"))) inline void MeanOfBlock8(const TIEPixel* Upper, 
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), Means);
 }
 
-__attribute__((target("avx2"))) std::size_t MeanOfBlocksWide(const TIEPixel* Upper, const TIEPixel* Lower,
-                                                             const TIEBlock* Blocks, std::size_t Count,
-                                                             TIEPixel* Out) {
-  if (Count < 8) return 0;
-  const std::size_t N = (Count + 7) / 8;
-  for (std::size_t K = 0; K < N; ++K) MeanOfBlock8(Upper, Lower, Blocks[K], Out + std::min(8 * K, Count - 8));
-  return Count;
+// Each index picks from the first eight texels or, with bit 3 set (moved to the sign for the
+// blend), the next eight.
+__attribute__((target("avx2"))) inline __m256i Pick(__m256i Low, __m256i High, __m256i At) {
+  const __m256 FromHigh = _mm256_castsi256_ps(_mm256_slli_epi32(At, 28));
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(Low, At)),
+                                              _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(High, At)), FromHigh));
+}
+
+__attribute__((target("avx2"))) inline void MeanOfBlock8(const TIEPixel* Upper, const TIEPixel* Lower,
+                                                          const TIEBlock& Block, TIEPixel* Out) {
+  const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block.A));
+  const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block.B));
+  __m256i Picked[4] = {};
+  for (int Row = 0; Row < (Lower ? 2 : 1); ++Row) {
+    const TIEPixel* From = (Row ? Lower : Upper) + Block.Base;
+    const __m256i Low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(From));
+    const __m256i High = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(From + 8));
+    Picked[2 * Row] = Pick(Low, High, A);
+    Picked[2 * Row + 1] = Pick(Low, High, B);
+  }
+  StoreBlockMeans(Picked[0], Picked[1], Picked[2], Picked[3], Lower != nullptr, Out);
+}
+
+__attribute__((target("avx2"))) void MeanOfBlocksAvx2(const TIEPixel* Upper, const TIEPixel* Lower,
+                                                     const TIEBlock* Blocks, std::size_t Count, TIEPixel* Out) {
+  for (std::size_t K = 0; K < (Count + 7) / 8; ++K)
+    MeanOfBlock8(Upper, Lower, Blocks[K], Out + std::min(8 * K, Count - 8));
+}
+
+// With 512-bit instructions on 256-bit registers, one permute picks from two: a third of the
+// instructions choosing texels.
+#define BRISVANE_AVX512 __attribute__((target("avx2,avx512f,avx512vl,avx512bw")))
+BRISVANE_AVX512 inline void MeanOfBlock8Avx512(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock& Block,
+                                               TIEPixel* Out) {
+  const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block.A));
+  const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Block.B));
+  __m256i Picked[4] = {};
+  for (int Row = 0; Row < (Lower ? 2 : 1); ++Row) {
+    const TIEPixel* From = (Row ? Lower : Upper) + Block.Base;
+    const __m256i Low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(From));
+    const __m256i High = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(From + 8));
+    Picked[2 * Row] = _mm256_permutex2var_epi32(Low, A, High);
+    Picked[2 * Row + 1] = _mm256_permutex2var_epi32(Low, B, High);
+  }
+  StoreBlockMeans(Picked[0], Picked[1], Picked[2], Picked[3], Lower != nullptr, Out);
+}
+
+BRISVANE_AVX512 void MeanOfBlocksAvx512(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks,
+                                        std::size_t Count, TIEPixel* Out) {
+  for (std::size_t K = 0; K < (Count + 7) / 8; ++K)
+    MeanOfBlock8Avx512(Upper, Lower, Blocks[K], Out + std::min(8 * K, Count - 8));
 }
 #endif
 
@@ -210,25 +234,43 @@ bool PlanBlocks(const TIEPick* Picks, std::size_t Count, std::uint32_t Length, s
   return true;
 }
 
-void MeanOfBlocksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
-                       TIEPixel* Out) {
-  if (Count < 8) return;
-  for (std::size_t K = 0; K < (Count + 7) / 8; ++K) {
-    const TIEBlock& Block = Blocks[K];
-    TIEPixel* At = Out + std::min(8 * K, Count - 8);
-    for (int I = 0; I < 8; ++I) {
-      const std::size_t A = Block.Base + Block.A[I], B = Block.Base + Block.B[I];
-      At[I] = Lower ? MeanOf4(Upper[A], Upper[B], Lower[A], Lower[B]) : MeanOf2(Upper[A], Upper[B]);
-    }
+bool MeanOfBlocksIn(TIEForm Form, const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks,
+                    std::size_t Count, TIEPixel* Out) {
+  if (Count < WideRun) return true;
+  switch (Form) {
+    case TIEForm::Plain:
+      for (std::size_t K = 0; K < (Count + 7) / 8; ++K) {
+        const TIEBlock& Block = Blocks[K];
+        TIEPixel* At = Out + std::min(8 * K, Count - 8);
+        for (int I = 0; I < 8; ++I) {
+          const std::size_t A = Block.Base + Block.A[I], B = Block.Base + Block.B[I];
+          At[I] = Lower ? MeanOf4(Upper[A], Upper[B], Lower[A], Lower[B]) : MeanOf2(Upper[A], Upper[B]);
+        }
+      }
+      return true;
+#ifdef BRISVANE_WIDE
+    case TIEForm::Avx2:
+      if (!Wide) return false;
+      MeanOfBlocksAvx2(Upper, Lower, Blocks, Count, Out);
+      return true;
+    case TIEForm::Avx512:
+      if (!Wider) return false;
+      MeanOfBlocksAvx512(Upper, Lower, Blocks, Count, Out);
+      return true;
+#endif
+    default:
+      return false;
   }
 }
 
 void MeanOfBlocks(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
                   TIEPixel* Out) {
 #ifdef BRISVANE_WIDE
-  if (Wide && MeanOfBlocksWide(Upper, Lower, Blocks, Count, Out) == Count) return;
+  static const TIEForm Best = Wider ? TIEForm::Avx512 : Wide ? TIEForm::Avx2 : TIEForm::Plain;
+#else
+  constexpr TIEForm Best = TIEForm::Plain;
 #endif
-  MeanOfBlocksPlain(Upper, Lower, Blocks, Count, Out);
+  MeanOfBlocksIn(Best, Upper, Lower, Blocks, Count, Out);
 }
 
 void MeanOfSinglesPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out) {

@@ -60,11 +60,13 @@ struct TIEBlock {
 // sixteen texels or the row has fewer.
 bool PlanBlocks(const TIEPick* Picks, std::size_t Count, std::uint32_t Length, std::vector<TIEBlock>& Blocks);
 // The Count pixels of blocks planned as above: each block's eight, from the pixel it starts
-// at, the means of the two texels it gives them.
-void MeanOfBlocksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
-                       TIEPixel* Out);
+// at, the means of the two texels it gives them. In the fastest form the processor has, or in
+// the one named: false, and nothing written, where the processor has not got it.
+enum class TIEForm { Plain, Avx2, Avx512 };
 void MeanOfBlocks(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
                   TIEPixel* Out);
+bool MeanOfBlocksIn(TIEForm Form, const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks,
+                    std::size_t Count, TIEPixel* Out);
 
 // Texel A, or the mean of A and A + 1 when Pair.
 inline TIEPixel MeanAcross(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t A, bool Pair) {

@@ -200,7 +200,7 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
     while (End < FGather.size() && FGather[End].A == FGather[End - 1].A + Step &&
            FGather[End].B - FGather[End].A == P.B - P.A)
       ++End;
-    const auto Taken = End - I < MinRun ? TRun::Other : Kind;
+    const auto Taken = End - I < (Level > 0 ? MinRunAbove : MinRun) ? TRun::Other : Kind;
     if (Taken == TRun::Other && !FRuns.empty() && FRuns.back().Kind == TRun::Other)
       FRuns.back().Count += std::uint32_t(End - I);
     else

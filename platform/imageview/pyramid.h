@@ -91,6 +91,10 @@ class TIEBoxFilter {
   };
   // Shorter runs cost more to set up than their columns one at a time.
   static constexpr std::size_t MinRun = 8;
+  // Above the image, columns with no regular run are averaged in blocks nearly as fast as a
+  // run: a shorter one costs more in its cuts (as at 26 %, twelve pairs and a single) than it
+  // saves.
+  static constexpr std::size_t MinRunAbove = 32;
   // A run of the image itself cut where it passes from one tile column into the next, so its
   // texels are read where the tiles hold them; a pair on both sides of a tile edge is a piece
   // of its own (Across).

@@ -356,15 +356,20 @@ TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
       // Rows of just that length, so the sanitizers see a read past them.
       const std::vector<TIEPixel> U(Upper.begin() + 1, Upper.begin() + 1 + Length);
       const std::vector<TIEPixel> L(Lower.begin() + 1, Lower.begin() + 1 + Length);
-      std::vector<TIEPixel> Blocked(Count + 1, 0), PlainBlocked(Count + 1, 0);
-      MeanOfBlocks(U.data(), Two ? L.data() : nullptr, Blocks.data(), Count, Blocked.data());
-      MeanOfBlocksPlain(U.data(), Two ? L.data() : nullptr, Blocks.data(), Count, PlainBlocked.data());
-      EXPECT_EQ(Blocked[Count], 0u) << "wrote past the row";
-      for (std::size_t I = 0; I < Count; ++I) {
-        const std::uint32_t A = Run[I].A, B = Run[I].B;
-        const TIEPixel Want = Two ? Mean({U[A], U[B], L[A], L[B]}) : Mean({U[A], U[B]});
-        ASSERT_EQ(Blocked[I], Want) << I;
-        ASSERT_EQ(PlainBlocked[I], Want) << I;
+      // Each form the processor has, and the one the view takes.
+      for (int Form = 0; Form <= 3; ++Form) {
+        SCOPED_TRACE(Form == 3 ? "the fastest form" : "form " + std::to_string(Form));
+        std::vector<TIEPixel> Blocked(Count + 1, 0);
+        if (Form == 3)
+          MeanOfBlocks(U.data(), Two ? L.data() : nullptr, Blocks.data(), Count, Blocked.data());
+        else if (!MeanOfBlocksIn(TIEForm(Form), U.data(), Two ? L.data() : nullptr, Blocks.data(), Count,
+                                 Blocked.data()))
+          continue;
+        EXPECT_EQ(Blocked[Count], 0u) << "wrote past the row";
+        for (std::size_t I = 0; I < Count; ++I) {
+          const std::uint32_t A = Run[I].A, B = Run[I].B;
+          ASSERT_EQ(Blocked[I], Two ? Mean({U[A], U[B], L[A], L[B]}) : Mean({U[A], U[B]})) << I;
+        }
       }
     }
   // Blocks take eight columns within sixteen texels of a row that has them, or none.
