@@ -4,12 +4,76 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
 
 TColor TCanvas::Pixel(int X, int Y) const { return FBitmap.Pixel(X, Y); }
 
 void TCanvas::SetPixel(int X, int Y, TColor Color) { FBitmap.SetPixel(X, Y, Color); }
 
-TIEBitmap::TIEBitmap() : Canvas(&FCanvas), FCanvas(*this) {}
+class TIETilePool {
+ public:
+  TIETilePool() = default;
+  TIETilePool(const TIETilePool&) = delete;
+  TIETilePool& operator=(const TIETilePool&) = delete;
+  ~TIETilePool() {
+    for (void* P : FFree) ::operator delete(P, FBytes);
+  }
+  // Every tile is the same allocation, the shared pointer's count with the tile after it.
+  void* Take(std::size_t Bytes) {
+    if (Bytes == FBytes && !FFree.empty()) {
+      void* P = FFree.back();
+      FFree.pop_back();
+      return P;
+    }
+    return ::operator new(Bytes);
+  }
+  void Give(void* P, std::size_t Bytes) {
+    if (FBytes == 0) FBytes = Bytes;
+    if (Bytes == FBytes && FFree.size() < Kept) {
+      FFree.push_back(P);
+      return;
+    }
+    ::operator delete(P, Bytes);
+  }
+
+ private:
+  // A megabyte: more than a click or a drag's step writes on; past it, memory goes back to the
+  // allocator, so the pool never holds more than one step's worth of old tiles.
+  static constexpr std::size_t Kept = 64;
+  std::size_t FBytes = 0;
+  std::vector<void*> FFree;
+};
+
+namespace {
+template <class T>
+struct TPoolAllocator {
+  using value_type = T;
+  explicit TPoolAllocator(std::shared_ptr<TIETilePool> APool) : Pool(std::move(APool)) {}
+  template <class U>
+  TPoolAllocator(const TPoolAllocator<U>& Other) : Pool(Other.Pool) {}
+  T* allocate(std::size_t N) { return static_cast<T*>(Pool->Take(N * sizeof(T))); }
+  void deallocate(T* P, std::size_t N) { Pool->Give(P, N * sizeof(T)); }
+  template <class U>
+  bool operator==(const TPoolAllocator<U>& Other) const {
+    return Pool == Other.Pool;
+  }
+  std::shared_ptr<TIETilePool> Pool;
+};
+static_assert(alignof(TIETile) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+}  // namespace
+
+TIEBitmap::TIEBitmap() : Canvas(&FCanvas), FPool(std::make_shared<TIETilePool>()), FCanvas(*this) {}
+
+std::shared_ptr<TIETile> TIEBitmap::NewTile(TIEPixel Pixel) {
+  auto Tile = std::allocate_shared<TIETile>(TPoolAllocator<TIETile>(FPool));
+  Tile->Pixels.fill(Pixel);
+  return Tile;
+}
+
+std::shared_ptr<TIETile> TIEBitmap::NewTile(const TIETile& From) {
+  return std::allocate_shared<TIETile>(TPoolAllocator<TIETile>(FPool), From);
+}
 
 void TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat, double FillValue,
                          int AlphaValue) {
@@ -17,8 +81,7 @@ void TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePi
   FPixelFormat = ImagePixelFormat;
   FAlphaValue = AlphaValue;
   // One black tile shared by all: allocating costs memory only where the image is later drawn on.
-  auto Black = std::make_shared<TIETile>();
-  Black->Pixels.fill(PixelOf(TColor(0)));
+  auto Black = NewTile(PixelOf(TColor(0)));
   auto Block = std::make_shared<TIETileBlock>();
   Block->Tiles.fill(Black);
   FBlocks.assign(FBlocks.size(), Block);
@@ -30,8 +93,7 @@ void TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePi
 
 void TIEBitmap::Fill(double Value) {
   const long long Truncated = std::isfinite(Value) ? static_cast<long long>(std::clamp(Value, -1e18, 1e18)) : 0;
-  auto Tile = std::make_shared<TIETile>();
-  Tile->Pixels.fill(PixelOf(TColor(std::uint32_t(Truncated) & 0xFFFFFF)));
+  auto Tile = NewTile(PixelOf(TColor(std::uint32_t(Truncated) & 0xFFFFFF)));
   auto Block = std::make_shared<TIETileBlock>();
   Block->Tiles.fill(Tile);
   std::fill(FBlocks.begin(), FBlocks.end(), Block);
@@ -78,7 +140,7 @@ TIETile& TIEBitmap::MutableTile(int TileX, int TileY) {
   // A block shared with a snapshot is copied first; its tiles are then shared, and copied below.
   if (Block.use_count() > 1) Block = std::make_shared<TIETileBlock>(*Block);
   auto& Tile = Block->Tiles[std::size_t(TileY % BlockTiles) * BlockTiles + std::size_t(TileX % BlockTiles)];
-  if (Tile.use_count() > 1) Tile = std::make_shared<TIETile>(*Tile);
+  if (Tile.use_count() > 1) Tile = NewTile(*Tile);
   return *Tile;
 }
 

@@ -47,6 +47,12 @@ struct TIETileBlock {
   std::array<std::shared_ptr<TIETile>, BlockTiles * BlockTiles> Tiles;
 };
 
+// Tiles the bitmap and its snapshots let go of, kept for its next copies: a step that writes on
+// a few tiles the undo level shares copies each, and the level it pushes out frees as many, so
+// the memory goes round without the allocator's bins. A bitmap, its snapshots and their tiles
+// are used from one thread at a time.
+class TIETilePool;
+
 // The image as it was when taken; restoring it puts back exactly those pixels.
 class TIEBitmapSnapshot {
  private:
@@ -107,6 +113,9 @@ class TIEBitmap {
         ->Tiles[std::size_t(TileY % BlockTiles) * BlockTiles + std::size_t(TileX % BlockTiles)];
   }
   void SetSize(int Width, int Height);
+  // A tile from the pool, holding Pixel everywhere or a copy of From.
+  std::shared_ptr<TIETile> NewTile(TIEPixel Pixel);
+  std::shared_ptr<TIETile> NewTile(const TIETile& From);
 
   int FWidth = 0;
   int FHeight = 0;
@@ -116,5 +125,7 @@ class TIEBitmap {
   TIEPixelFormat FPixelFormat = ie24RGB;
   int FAlphaValue = 255;
   std::vector<std::shared_ptr<TIETileBlock>> FBlocks;
+  // Shared with every tile allocated from it, which may outlive the bitmap in a snapshot.
+  std::shared_ptr<TIETilePool> FPool;
   TCanvas FCanvas;
 };
