@@ -114,6 +114,15 @@ void TIERenderer::PlanColumns(const TIEViewTransform& View, const TIEBitmap& Bit
   }
 }
 
+namespace {
+constexpr int RowsAhead = 8;
+// The first and last line of a row: a rectangle of a dotted line is a few pixels wide.
+void PrefetchRow(const unsigned char* Row, int Width) {
+  __builtin_prefetch(Row, 1);
+  __builtin_prefetch(Row + std::size_t(Width) * sizeof(TIEPixel) - 1, 1);
+}
+}  // namespace
+
 void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, const TIEStroke& Stroke,
                          TIEPyramid& Pyramid, const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride,
                          TIEPixel Background) {
@@ -131,8 +140,12 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
   int PreviousY = -1;
   bool Below = false;
   auto* const Bytes = reinterpret_cast<unsigned char*>(Rows);
+  for (int J = 0; J < std::min(RowsAhead, Scr.Height()); ++J) PrefetchRow(Bytes + J * Stride, Scr.Width());
   for (int J = 0; J < Scr.Height(); ++J) {
     auto* Line = reinterpret_cast<TIEPixel*>(Bytes + J * Stride);
+    // Rows of the target lie a page or more apart, where no prefetcher follows: a small
+    // rectangle's rows are asked for a few ahead, so their misses overlap.
+    if (J + RowsAhead < Scr.Height()) PrefetchRow(Bytes + (J + RowsAhead) * Stride, Scr.Width());
     // Rows never go up either: once below the image, the rest are too.
     const int Y = Below ? Bitmap.Height() : Unit ? Row0 + J : View.YScr2Bmp(Scr.Top + J);
     Below = Y >= Bitmap.Height();
