@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 
-long double TIEViewTransform::FloorOf(long double V) { return std::floor(V); }
 long double TIEViewTransform::CeilOf(long double V) { return std::ceil(V); }
 
 void TIEViewTransform::SetViewSize(int Width, int Height) {

@@ -27,10 +27,10 @@ class TIEViewTransform {
   // The bitmap point a device pixel of the view shows; not clipped to the bitmap. At 100 % from a
   // whole pixel, as at start-up, a shift: every press, move and repaint asks.
   int XScr2Bmp(int X) const {
-    return FShiftX ? Shifted(X, *FShiftX) : SaturateToInt(FloorOf(FOriginX + X / Scale()));
+    return FShiftX ? Shifted(X, *FShiftX) : FloorToInt(FOriginX + X / Scale());
   }
   int YScr2Bmp(int Y) const {
-    return FShiftY ? Shifted(Y, *FShiftY) : SaturateToInt(FloorOf(FOriginY + Y / Scale()));
+    return FShiftY ? Shifted(Y, *FShiftY) : FloorToInt(FOriginY + Y / Scale());
   }
   // The first device pixel that shows bitmap column / row B (may lie outside the view).
   int XBmp2Scr(int B) const { return SaturateToInt(CeilOf((B - FOriginX) * Scale())); }
@@ -44,7 +44,16 @@ class TIEViewTransform {
 
  private:
   double Scale() const { return FZoom / 100.0; }
-  static long double FloorOf(long double V);
+  // SaturateToInt(std::floor(V)) for a double, without the extended-precision unit: a zoomed-out
+  // repaint asks for every column and row it shows, and its control-word changes cost more than
+  // the filter's work at 10 %.
+  static int FloorToInt(double V) {
+    if (!(V == V)) return 0;
+    if (V >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (V < double(std::numeric_limits<int>::min()) + 1) return std::numeric_limits<int>::min();
+    const int Towards0 = int(V);
+    return Towards0 > V ? Towards0 - 1 : Towards0;
+  }
   static long double CeilOf(long double V);
   void ClampOrigin();
   // The origin's whole pixels while the mapping is a shift.
