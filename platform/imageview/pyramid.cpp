@@ -6,6 +6,7 @@
 
 #include "imageview/boxkernels.h"
 #include "imageview/renderer.h"
+#include "imageview/tilemeans.h"
 
 namespace {
 
@@ -210,31 +211,7 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
 
   PlanBlocksAbove(Level, TX1 - TX0);
 
-  // The image's own rows are read where the tiles hold them, each run cut at the tile edges.
-  FPieces.clear();
-  const int Tile0 = TX0 / TileSize;
-  const auto LastOf = [&](std::uint32_t Column) { return TX0 + int(FGather[Column].B); };
-  for (std::size_t R = 0; Level == 0 && R < FRuns.size(); ++R) {
-    const TRun& Run = FRuns[R];
-    const auto Kind = Run.Kind == TRun::Pairs     ? TPiece::Pairs
-                      : Run.Kind == TRun::Singles ? TPiece::Singles
-                                                  : TPiece::Other;
-    for (std::uint32_t I = Run.Column; I < Run.Column + Run.Count;) {
-      const int A = TX0 + int(FGather[I].A), TileX = A / TileSize;
-      const std::uint32_t Tile = std::uint32_t(TileX - Tile0), Offset = std::uint32_t(A % TileSize);
-      if (LastOf(I) / TileSize != TileX) {
-        FPieces.push_back({I, 1, Tile, Offset, TPiece::Across});
-        ++I;
-        continue;
-      }
-      std::uint32_t End = I + 1;
-      while (End < Run.Column + Run.Count && LastOf(End) / TileSize == TileX) ++End;
-      FPieces.push_back({I, End - I, Tile, Offset, Kind});
-      I = End;
-    }
-  }
-  FUpper.resize(Shown > 0 ? std::size_t((TX1 - 1) / TileSize - Tile0 + 1) : 0);
-  FLower.resize(FUpper.size());
+  LayLanes(Level, Slow, TX0, TX1);
 
   // The bitmap area under the rows shown brought up to date.
   if (Shown > 0 && ShownRows > 0) {
@@ -260,7 +237,7 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
     }
     const bool Two = Y1 - Y0 == 2;
     TIEPixel* Out = Line + First;
-    if (Level == 0 && (Y1 <= Stroked.Top || Y0 >= Stroked.Bottom)) {
+    if (!FGroups.empty() && (Y1 <= Stroked.Top || Y0 >= Stroked.Bottom)) {
       RenderTiles(Bitmap, Y0, Two, Y1, TX0, TX1, Out);
       FillPixels(Line + First + Shown, Scr.Width() - First - Shown, Background);
       continue;
@@ -299,6 +276,40 @@ void TIEBoxFilter::PlanBlocksAbove(int Level, int Length) {
   }
 }
 
+void TIEBoxFilter::LayLanes(int Level, bool Slow, int X0, int X1) {
+  FGroups.clear();
+  FSeamsUsed.clear();
+  const int Shown = int(FGather.size());
+  if (Level != 0 || Slow || Shown < 8) return;
+  const int Tile0 = X0 / TileSize;
+  const int Tiles = (X1 - 1) / TileSize - Tile0 + 1;
+  FUpper.assign(2 * std::size_t(Tiles), nullptr);
+  FLower.assign(FUpper.size(), nullptr);
+  FSeams.resize(2 * std::size_t(Tiles) * SeamTexels);
+  std::vector<bool> Seamed(std::size_t(Tiles), false);
+  for (int Start = 0; Start < Shown; Start += 8) {
+    TIELaneGroup G{};
+    // The last eight end at the last column, over some already written: they get the same values.
+    G.Column = std::uint32_t(std::min(Start, Shown - 8));
+    for (int K = 0; K < 4; ++K) {
+      const TPick First = FGather[G.Column + std::uint32_t(2 * K)], Second = FGather[G.Column + std::uint32_t(2 * K + 1)];
+      const int A0 = X0 + int(First.A), B0 = X0 + int(First.B), A1 = X0 + int(Second.A), B1 = X0 + int(Second.B);
+      const int Tile = A0 / TileSize;
+      if (B1 / TileSize == Tile) {
+        const int From = Tile * TileSize;
+        SetLane(G, K, std::uint16_t(Tile - Tile0), TileSize, A0 - From, B0 - From, A1 - From, B1 - From);
+        continue;
+      }
+      // Across a tile edge: from the seam, which starts four texels before it.
+      const int Seam = Tile - Tile0, From = (Tile + 1) * TileSize - SeamTexels / 2;
+      SetLane(G, K, std::uint16_t(Tiles + Seam), SeamTexels, A0 - From, B0 - From, A1 - From, B1 - From);
+      if (!Seamed[std::size_t(Seam)]) FSeamsUsed.push_back(std::uint32_t(Seam));
+      Seamed[std::size_t(Seam)] = true;
+    }
+    FGroups.push_back(G);
+  }
+}
+
 void TIEBoxFilter::RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahead, int X0, int X1, TIEPixel* Out) {
   // The tiles lie apart in memory, and no prefetcher follows thirty streams at once: each
   // tile's part of the rows Ahead is asked for meanwhile, into the second-level cache: the
@@ -306,10 +317,11 @@ void TIEBoxFilter::RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahe
   const bool Prefetch = Ahead < Bitmap.Height();
   const int Next0 = std::min(Ahead, Bitmap.Height() - 1), Next1 = std::min(Ahead + 1, Bitmap.Height() - 1);
   const int Tile0 = X0 / TileSize;
-  for (std::size_t T = 0; T < FUpper.size(); ++T) {
+  const std::size_t Tiles = FUpper.size() / 2;
+  for (std::size_t T = 0; T < Tiles; ++T) {
     const int TileX = Tile0 + int(T);
     FUpper[T] = Bitmap.TileRow(TileX, Y);
-    FLower[T] = Two ? Bitmap.TileRow(TileX, Y + 1) : nullptr;
+    FLower[T] = Two ? Bitmap.TileRow(TileX, Y + 1) : FUpper[T];
     if (Prefetch) {
       const int From = std::max(X0, TileX * TileSize) % TileSize;
       const int To = std::min(X1 - TileX * TileSize, TileSize);
@@ -321,41 +333,21 @@ void TIEBoxFilter::RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahe
       }
     }
   }
-  for (const TPiece& Piece : FPieces) {
-    const TIEPixel* Upper = FUpper[Piece.Tile] + Piece.Offset;
-    const TIEPixel* Lower = Two ? FLower[Piece.Tile] + Piece.Offset : nullptr;
-    TIEPixel* At = Out + Piece.Column;
-    const bool Short = Piece.Count < WideRun;
-    switch (Piece.Kind) {
-      case TPiece::Pairs:
-        if (!Short)
-          MeanOfPairs(Upper, Lower, Piece.Count, At);
-        else
-          for (std::size_t I = 0; I < Piece.Count; ++I) At[I] = MeanAcross(Upper, Lower, 2 * I, true);
-        break;
-      case TPiece::Singles:
-        if (!Short)
-          MeanOfSingles(Upper, Lower, Piece.Count, At);
-        else
-          for (std::size_t I = 0; I < Piece.Count; ++I) At[I] = MeanAcross(Upper, Lower, I, false);
-        break;
-      case TPiece::Other: {
-        const TPick* Picks = FGather.data() + Piece.Column;
-        if (!Short)
-          MeanOfPicks(Upper, Lower, Picks, Picks[0].A, Piece.Count, At);
-        else
-          for (std::size_t I = 0; I < Piece.Count; ++I)
-            At[I] = MeanAcross(Upper, Lower, Picks[I].A - Picks[0].A, Picks[I].B != Picks[I].A);
-        break;
-      }
-      case TPiece::Across: {
-        // The last texel of one tile and the first of the next.
-        const TIEPixel* Right = FUpper[Piece.Tile + 1];
-        Out[Piece.Column] = Lower ? MeanOf4(*Upper, *Right, *Lower, *FLower[Piece.Tile + 1]) : MeanOf2(*Upper, *Right);
-        break;
-      }
+  constexpr int Side = SeamTexels / 2;
+  for (const std::uint32_t S : FSeamsUsed) {
+    TIEPixel* Upper = FSeams.data() + std::size_t(S) * SeamTexels;
+    std::copy_n(FUpper[S] + TileSize - Side, Side, Upper);
+    std::copy_n(FUpper[S + 1], Side, Upper + Side);
+    FUpper[Tiles + S] = Upper;
+    FLower[Tiles + S] = Upper;
+    if (Two) {
+      TIEPixel* Lower = Upper + Tiles * SeamTexels;
+      std::copy_n(FLower[S] + TileSize - Side, Side, Lower);
+      std::copy_n(FLower[S + 1], Side, Lower + Side);
+      FLower[Tiles + S] = Lower;
     }
   }
+  MeanOfLanes(FGroups.data(), FGroups.size(), FUpper.data(), FLower.data(), Out);
 }
 
 void TIEBoxFilter::RenderRowSlowly(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid,

@@ -23,6 +23,7 @@
 #include "imageview/bitmap.h"
 #include "imageview/boxkernels.h"
 #include "imageview/stroke.h"
+#include "imageview/tilemeans.h"
 #include "imageview/viewtransform.h"
 
 class TIEPyramid {
@@ -95,22 +96,15 @@ class TIEBoxFilter {
   // run: a shorter one costs more in its cuts (as at 26 %, twelve pairs and a single) than it
   // saves.
   static constexpr std::size_t MinRunAbove = 32;
-  // A run of the image itself cut where it passes from one tile column into the next, so its
-  // texels are read where the tiles hold them; a pair on both sides of a tile edge is a piece
-  // of its own (Across).
-  struct TPiece {
-    enum TKind : std::uint8_t { Pairs, Singles, Other, Across };
-    std::uint32_t Column, Count;
-    // The tile column, counted from the first one shown, and the first texel's place in it.
-    std::uint32_t Tile, Offset;
-    TKind Kind;
-  };
 
  private:
   // Texel row Y from X0 to X1 as one run; level 0 is composed into row buffer Buffer.
   const TIEPixel* TexelRow(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid, int Level,
                            int Y, int X0, int X1, int Buffer);
-  // A row of the image itself not under the stroke: the pieces from rows Y and Y + 1 (when Two)
+  // Eight columns at a time of a level-0 row, from the tiles' rows (none where another loop
+  // draws the rows: a higher level, three texels a pixel, or fewer than eight columns).
+  void LayLanes(int Level, bool Slow, int X0, int X1);
+  // A row of the image itself not under the stroke: the columns from rows Y and Y + 1 (when Two)
   // of the tiles, asking meanwhile for rows Ahead and Ahead + 1.
   void RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahead, int X0, int X1, TIEPixel* Out);
   // Blocks for the Other runs of a level above the image, whose rows hold Length texels.
@@ -132,10 +126,13 @@ class TIEBoxFilter {
   static constexpr std::uint32_t NoBlocks = ~0u;
   std::vector<std::uint32_t> FFirstBlock;
   std::vector<TIEBlock> FBlocks;
-  std::vector<TPiece> FPieces;
-  // The row's texels in each tile column shown, and the row below's.
+  std::vector<TIELaneGroup> FGroups;
+  // The row's texels in each tile column shown, then in each seam; the row below's.
   std::vector<const TIEPixel*> FUpper;
   std::vector<const TIEPixel*> FLower;
+  // The seams the groups read, each tile edge's: the row's, then the row below's.
+  std::vector<std::uint32_t> FSeamsUsed;
+  std::vector<TIEPixel> FSeams;
   std::vector<std::uint32_t> FWideSums;
   std::vector<TIEPixel> FRows[2];
 };
