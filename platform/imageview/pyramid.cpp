@@ -285,7 +285,10 @@ void TIEBoxFilter::LayLanes(int Level, bool Slow, int X0, int X1) {
   const int Tiles = (X1 - 1) / TileSize - Tile0 + 1;
   FUpper.assign(2 * std::size_t(Tiles), nullptr);
   FLower.assign(FUpper.size(), nullptr);
-  FSeams.resize(2 * std::size_t(Tiles) * SeamTexels);
+  FSeams.resize(std::size_t(Tiles) * SeamStride);
+  FBases.assign(FUpper.size(), nullptr);
+  // The bitmap may have other tiles since the last repaint.
+  FBand = -1;
   std::vector<bool> Seamed(std::size_t(Tiles), false);
   for (int Start = 0; Start < Shown; Start += 8) {
     TIELaneGroup G{};
@@ -311,43 +314,63 @@ void TIEBoxFilter::LayLanes(int Level, bool Slow, int X0, int X1) {
 }
 
 void TIEBoxFilter::RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahead, int X0, int X1, TIEPixel* Out) {
+  const std::size_t Tiles = FUpper.size() / 2;
+  const int Tile0 = X0 / TileSize;
+  // The tiles of this row of tiles and of the next, found once for all their rows.
+  if (Y / TileSize != FBand) {
+    FBand = Y / TileSize;
+    for (int Band = 0; Band < 2; ++Band) {
+      const int Top = (FBand + Band) * TileSize;
+      for (std::size_t T = 0; T < Tiles; ++T)
+        FBases[std::size_t(Band) * Tiles + T] = Top < Bitmap.Height() ? Bitmap.TileRow(Tile0 + int(T), Top) : nullptr;
+    }
+  }
+  // Row R of the image in tile column T, R at most a row of tiles below Y's.
+  const auto RowOf = [&](std::size_t T, int R) {
+    const int In = R - FBand * TileSize;
+    return FBases[(In >= TileSize ? Tiles : 0) + T] + std::size_t(In % TileSize) * TileSize;
+  };
+  // Lower rows TileSize texels past the upper ones unless the pixel's rows lie in two tiles.
+  const bool Listed = Two && (Y + 1) % TileSize == 0;
+  for (std::size_t T = 0; T < Tiles; ++T) {
+    FUpper[T] = RowOf(T, Y);
+    if (Listed) FLower[T] = RowOf(T, Y + 1);
+  }
   // The tiles lie apart in memory, and no prefetcher follows thirty streams at once: each
   // tile's part of the rows Ahead is asked for meanwhile, into the second-level cache: the
-  // first holds too few lines of tiles this far apart, and they pushed each other out.
-  const bool Prefetch = Ahead < Bitmap.Height();
-  const int Next0 = std::min(Ahead, Bitmap.Height() - 1), Next1 = std::min(Ahead + 1, Bitmap.Height() - 1);
-  const int Tile0 = X0 / TileSize;
-  const std::size_t Tiles = FUpper.size() / 2;
-  for (std::size_t T = 0; T < Tiles; ++T) {
-    const int TileX = Tile0 + int(T);
-    FUpper[T] = Bitmap.TileRow(TileX, Y);
-    FLower[T] = Two ? Bitmap.TileRow(TileX, Y + 1) : FUpper[T];
-    if (Prefetch) {
+  // first holds too few lines of tiles this far apart, and they pushed each other out. A row
+  // of a tile need not start a cache line: its last texel's line is asked for too.
+  if (Ahead < Bitmap.Height()) {
+    const int Next0 = Ahead, Next1 = std::min(Ahead + 1, Bitmap.Height() - 1);
+    for (std::size_t T = 0; T < Tiles; ++T) {
+      const int TileX = Tile0 + int(T);
       const int From = std::max(X0, TileX * TileSize) % TileSize;
       const int To = std::min(X1 - TileX * TileSize, TileSize);
-      const TIEPixel* P0 = Bitmap.TileRow(TileX, Next0);
-      const TIEPixel* P1 = Bitmap.TileRow(TileX, Next1);
+      const TIEPixel* P0 = RowOf(T, Next0);
+      const TIEPixel* P1 = RowOf(T, Next1);
       for (int K = From; K < To; K += 16) {
         __builtin_prefetch(P0 + K, 0, 2);
         __builtin_prefetch(P1 + K, 0, 2);
       }
+      __builtin_prefetch(P0 + To - 1, 0, 2);
+      __builtin_prefetch(P1 + To - 1, 0, 2);
     }
   }
   constexpr int Side = SeamTexels / 2;
   for (const std::uint32_t S : FSeamsUsed) {
-    TIEPixel* Upper = FSeams.data() + std::size_t(S) * SeamTexels;
+    TIEPixel* Upper = FSeams.data() + std::size_t(S) * SeamStride;
     std::copy_n(FUpper[S] + TileSize - Side, Side, Upper);
     std::copy_n(FUpper[S + 1], Side, Upper + Side);
     FUpper[Tiles + S] = Upper;
-    FLower[Tiles + S] = Upper;
-    if (Two) {
-      TIEPixel* Lower = Upper + Tiles * SeamTexels;
-      std::copy_n(FLower[S] + TileSize - Side, Side, Lower);
-      std::copy_n(FLower[S + 1], Side, Lower + Side);
-      FLower[Tiles + S] = Lower;
-    }
+    if (!Two) continue;
+    const TIEPixel* Left = Listed ? FLower[S] : FUpper[S] + TileSize;
+    const TIEPixel* Right = Listed ? FLower[S + 1] : FUpper[S + 1] + TileSize;
+    std::copy_n(Left + TileSize - Side, Side, Upper + TileSize);
+    std::copy_n(Right, Side, Upper + TileSize + Side);
+    FLower[Tiles + S] = Upper + TileSize;
   }
-  MeanOfLanes(FGroups.data(), FGroups.size(), FUpper.data(), FLower.data(), Out);
+  MeanOfLanes(FGroups.data(), FGroups.size(), FUpper.data(), !Two ? FUpper.data() : Listed ? FLower.data() : nullptr,
+              Out);
 }
 
 void TIEBoxFilter::RenderRowSlowly(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid,

@@ -130,9 +130,13 @@ class TIEBoxFilter {
   // The row's texels in each tile column shown, then in each seam; the row below's.
   std::vector<const TIEPixel*> FUpper;
   std::vector<const TIEPixel*> FLower;
-  // The seams the groups read, each tile edge's: the row's, then the row below's.
+  // The seams the groups read; each tile edge's seam holds the row's texels, and SeamStride on
+  // the row below's.
   std::vector<std::uint32_t> FSeamsUsed;
   std::vector<TIEPixel> FSeams;
+  // The first row of each tile column shown in the row of tiles FBand, then in the one below.
+  int FBand = -1;
+  std::vector<const TIEPixel*> FBases;
   std::vector<std::uint32_t> FWideSums;
   std::vector<TIEPixel> FRows[2];
 };

@@ -27,7 +27,7 @@ void MeanOfLanesPlain(const TIELaneGroup* Groups, std::size_t Count, const TIEPi
     const TIELaneGroup& G = Groups[I];
     for (int K = 0; K < 4; ++K) {
       const TIEPixel* U = Upper[G.Source[K]] + G.Offset[K];
-      const TIEPixel* L = Lower[G.Source[K]] + G.Offset[K];
+      const TIEPixel* L = Lower ? Lower[G.Source[K]] + G.Offset[K] : U + TileSize;
       for (int Pixel = 0; Pixel < 2; ++Pixel) {
         const int A = G.Order[K][8 * Pixel] / 4, B = G.Order[K][8 * Pixel + 1] / 4;
         Out[G.Column + std::uint32_t(2 * K + Pixel)] = MeanOf4(U[A], U[B], L[A], L[B]);
@@ -46,26 +46,34 @@ __attribute__((target("avx2"))) inline __m256i TwoLanes(const TIEPixel* Low, con
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(High)), 1);
 }
 
+// Where the lower row lies: Lower[Source], or Below texels past the upper one.
+constexpr std::ptrdiff_t Listed = -1;
+
 // Four pixels' channel sums in 16-bit lanes, the upper row's and the lower's, from lanes K, K + 1.
+template <std::ptrdiff_t Below>
 __attribute__((target("avx2"))) inline __m256i Sums(const TIELaneGroup& G, int K, const TIEPixel* const* Upper,
                                                    const TIEPixel* const* Lower) {
   const __m256i Order = _mm256_load_si256(reinterpret_cast<const __m256i*>(G.Order[K]));
   const __m256i One = _mm256_set1_epi8(1);
   const std::size_t S0 = G.Source[K], S1 = G.Source[K + 1];
-  const __m256i U = TwoLanes(Upper[S0] + G.Offset[K], Upper[S1] + G.Offset[K + 1]);
-  const __m256i L = TwoLanes(Lower[S0] + G.Offset[K], Lower[S1] + G.Offset[K + 1]);
+  const TIEPixel* U0 = Upper[S0] + G.Offset[K];
+  const TIEPixel* U1 = Upper[S1] + G.Offset[K + 1];
+  const __m256i U = TwoLanes(U0, U1);
+  const __m256i L = Below == Listed ? TwoLanes(Lower[S0] + G.Offset[K], Lower[S1] + G.Offset[K + 1])
+                                    : TwoLanes(U0 + Below, U1 + Below);
   return _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(U, Order), One),
                           _mm256_maddubs_epi16(_mm256_shuffle_epi8(L, Order), One));
 }
 
+template <std::ptrdiff_t Below>
 __attribute__((target("avx2"))) void MeanOfLanesWide(const TIELaneGroup* Groups, std::size_t Count,
                                                      const TIEPixel* const* Upper, const TIEPixel* const* Lower,
                                                      TIEPixel* Out) {
   const __m256i Half = _mm256_set1_epi16(2);
   for (std::size_t I = 0; I < Count; ++I) {
     const TIELaneGroup& G = Groups[I];
-    const __m256i Low = _mm256_srli_epi16(_mm256_add_epi16(Sums(G, 0, Upper, Lower), Half), 2);
-    const __m256i High = _mm256_srli_epi16(_mm256_add_epi16(Sums(G, 2, Upper, Lower), Half), 2);
+    const __m256i Low = _mm256_srli_epi16(_mm256_add_epi16(Sums<Below>(G, 0, Upper, Lower), Half), 2);
+    const __m256i High = _mm256_srli_epi16(_mm256_add_epi16(Sums<Below>(G, 2, Upper, Lower), Half), 2);
     // Packing works within halves: pixels 0 1 4 5 | 2 3 6 7, put back in order.
     const __m256i Packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(Low, High), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + G.Column), Packed);
@@ -78,7 +86,10 @@ __attribute__((target("avx2"))) void MeanOfLanesWide(const TIELaneGroup* Groups,
 void MeanOfLanes(const TIELaneGroup* Groups, std::size_t Count, const TIEPixel* const* Upper,
                  const TIEPixel* const* Lower, TIEPixel* Out) {
 #ifdef BRISVANE_WIDE
-  if (Wide) return MeanOfLanesWide(Groups, Count, Upper, Lower, Out);
+  // The lower row's place known here saves a load a lane.
+  if (Wide && !Lower) return MeanOfLanesWide<TileSize>(Groups, Count, Upper, Lower, Out);
+  if (Wide && Lower == Upper) return MeanOfLanesWide<0>(Groups, Count, Upper, Lower, Out);
+  if (Wide) return MeanOfLanesWide<Listed>(Groups, Count, Upper, Lower, Out);
 #endif
   MeanOfLanesPlain(Groups, Count, Upper, Lower, Out);
 }

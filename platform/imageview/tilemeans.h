@@ -24,8 +24,10 @@ struct TIELaneGroup {
   alignas(32) std::uint8_t Order[4][16];
 };
 
-// Seams hold this many texels, four from each side of the edge.
+// Seams hold this many texels, four from each side of the edge; a seam's lower row lies as far
+// past its upper one as a tile's does.
 constexpr int SeamTexels = 8;
+constexpr int SeamStride = TileSize + SeamTexels;
 
 // Sets lane K of G: pixels 2K and 2K + 1 add texels A0 and B0, A1 and B1 of a source Length
 // texels long (A0 <= B0 <= A1 <= B1 < A0 + 4). The four read start at A0, or earlier where a
@@ -33,7 +35,8 @@ constexpr int SeamTexels = 8;
 void SetLane(TIELaneGroup& G, int K, std::uint16_t Source, int Length, int A0, int B0, int A1, int B1);
 
 // Out[Column ..] of each group: the per-channel means, rounded half up, of the two texels of
-// each pixel in Upper[Source] and in Lower[Source] (the same rows for a pixel one row high).
+// each pixel in the row Upper[Source] and in the row below it: Lower[Source], or where Lower is
+// null the row TileSize texels on, or where Lower is Upper the same row (a pixel one row high).
 void MeanOfLanesPlain(const TIELaneGroup* Groups, std::size_t Count, const TIEPixel* const* Upper,
                       const TIEPixel* const* Lower, TIEPixel* Out);
 void MeanOfLanes(const TIELaneGroup* Groups, std::size_t Count, const TIEPixel* const* Upper,
