@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -14,6 +15,7 @@
 
 #include "imageview/boxkernels.h"
 #include "imageview/boxreference.h"
+#include "imageview/tilemeans.h"
 
 namespace {
 
@@ -384,6 +386,80 @@ TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
     std::vector<TIEBlock> Blocks(1);
     EXPECT_FALSE(PlanBlocks(Picks.data(), Picks.size(), R.Length, Blocks)) << R.A.back() << " of " << R.Length;
     EXPECT_EQ(Blocks.size(), 1u) << "the blocks planned before were changed";
+  }
+}
+
+// The eight-column loop from the tiles, on vector registers and plain, against per-channel
+// means: pixels of one texel and of two, read from the start, the middle and the end of a tile's
+// row and from a seam, with the lower row listed, a tile's row on, or the same row.
+TEST(ZoomedOutView, TileLoopTakesTheMeansOfEachPixelsTexels) {
+  std::mt19937 Random(17);
+  // Two tiles' worth of rows, and a seam's, each with the row below TileSize texels on.
+  std::vector<std::vector<TIEPixel>> Rows(3, std::vector<TIEPixel>(2 * TileSize));
+  for (auto& Row : Rows)
+    for (TIEPixel& P : Row) P = 0xFF000000u | (Random() & 0xFFFFFF);
+  const int Lengths[3] = {TileSize, TileSize, SeamTexels};
+  const TIEPixel* Upper[3] = {Rows[0].data(), Rows[1].data(), Rows[2].data()};
+  const TIEPixel* Lower[3] = {Rows[1].data() + TileSize, Rows[0].data() + TileSize, Rows[2].data() + TileSize};
+  struct TPixel {
+    int Source, A, B;
+  };
+  std::vector<TIELaneGroup> Groups(12);
+  std::vector<std::array<TPixel, 8>> Want(Groups.size());
+  for (std::size_t I = 0; I < Groups.size(); ++I) {
+    TIELaneGroup& G = Groups[I];
+    // Each group over the last one's last column, as the last group of a row may lie.
+    G.Column = std::uint32_t(7 * I);
+    for (int K = 0; K < 4; ++K) {
+      const int Source = int(Random() % 3);
+      const int Single0 = int(Random() % 2), Single1 = int(Random() % 2);
+      const int Span = 4 - Single0 - Single1;
+      // At the row's start and end, and anywhere between.
+      const int Room = Lengths[Source] - Span;
+      const int A0 = K == 0 ? 0 : K == 1 ? Room : int(Random() % unsigned(Room + 1));
+      const int B0 = A0 + 1 - Single0, A1 = B0 + 1, B1 = A1 + 1 - Single1;
+      SetLane(G, K, std::uint16_t(Source), Lengths[Source], A0, B0, A1, B1);
+      Want[I][std::size_t(2 * K)] = {Source, A0, B0};
+      Want[I][std::size_t(2 * K + 1)] = {Source, A1, B1};
+    }
+  }
+  const auto Mean = [](std::vector<TIEPixel> Of) {
+    TIEPixel Out = 0xFF000000u;
+    for (int C = 0; C < 3; ++C) {
+      unsigned Sum = 0;
+      for (TIEPixel P : Of) Sum += P >> (8 * C) & 0xFF;
+      Out |= TIEPixel((Sum + unsigned(Of.size()) / 2) / unsigned(Of.size())) << (8 * C);
+    }
+    return Out;
+  };
+  enum { Listed, TileOn, Same };
+  for (int Below : {Listed, TileOn, Same}) {
+    SCOPED_TRACE(Below == Listed ? "lower rows listed" : Below == TileOn ? "lower rows a tile's row on" : "one row");
+    const TIEPixel* const* LowerRows = Below == Listed ? Lower : Below == TileOn ? nullptr : Upper;
+    // The first group alone too, before the next one writes over its last column.
+    for (std::size_t Count : {std::size_t(1), Groups.size()}) {
+      const std::size_t Width = 8 * Groups.size();
+      std::vector<TIEPixel> Wide(Width, 0), Plain(Width, 0);
+      MeanOfLanes(Groups.data(), Count, Upper, LowerRows, Wide.data());
+      MeanOfLanesPlain(Groups.data(), Count, Upper, LowerRows, Plain.data());
+      for (std::size_t X = 0; X < Width; ++X) {
+        // The last group over the column gave it its value.
+        std::size_t Last = Count;
+        for (std::size_t I = 0; I < Count; ++I)
+          if (X >= Groups[I].Column && X < Groups[I].Column + 8) Last = I;
+        if (Last == Count) {
+          ASSERT_EQ(Wide[X], 0u) << "wrote outside the groups at " << X;
+          ASSERT_EQ(Plain[X], 0u) << "wrote outside the groups at " << X;
+          continue;
+        }
+        const TPixel& P = Want[Last][X - Groups[Last].Column];
+        const TIEPixel* U = Upper[P.Source];
+        const TIEPixel* L = Below == Listed ? Lower[P.Source] : Below == TileOn ? U + TileSize : U;
+        const TIEPixel Expected = Mean({U[P.A], U[P.B], L[P.A], L[P.B]});
+        ASSERT_EQ(Hex(Wide[X]), Hex(Expected)) << X;
+        ASSERT_EQ(Hex(Plain[X]), Hex(Expected)) << X;
+      }
+    }
   }
 }
 
