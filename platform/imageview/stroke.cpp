@@ -10,7 +10,26 @@ void TIEStroke::RowsIn(std::size_t Index, int& From, int& To) const {
   To = std::min(FBounds.Bottom - Top, TileSize);
 }
 
+namespace {
+// Calls Piece(TileX, Bits) for each tile column that row bits from X0 (all inside the bitmap)
+// reach, two at most, with the bits moved to where that tile keeps them.
+template <class TPiece>
+void ForEachTilePiece(int X0, std::uint64_t Bits, TPiece&& Piece) {
+  while (Bits) {
+    const int X = X0 + __builtin_ctzll(Bits);
+    const int TileX = X / TileSize;
+    const int Shift = TileX * TileSize - X0;  // the tile's first column, relative to X0
+    Piece(TileX, Shift >= 0 ? Bits >> Shift : Bits << -Shift);
+    // What is left lies in the next tile.
+    const int Done = Shift + TileSize;
+    Bits = Done >= 64 ? 0 : Bits >> Done << Done;
+  }
+}
+}  // namespace
+
 void TIEStroke::Clear() {
+  FRuns.clear();
+  FInTiles = false;
   for (std::size_t I : FTouched) {
     if (FSpare.size() < KeptTiles) {
       int From, To;
@@ -54,11 +73,17 @@ TIEStroke::TStrokeTile& TIEStroke::TileFor(std::size_t Index) {
 
 void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
-  TStrokeTile& Tile = TileFor(std::size_t(Y / TileSize) * FTilesAcross + std::size_t(X / TileSize));
-  const std::size_t At = std::size_t(Y % TileSize) * TileSize + std::size_t(X % TileSize);
-  Tile.Covered[std::size_t(Y % TileSize)] |= std::uint64_t(1) << (X % TileSize);
-  Tile.Pixels[At] = Pixel;
-  FBounds = FBounds.United({X, Y, X + 1, Y + 1});
+  PlotRow(Y, X, 1, Pixel);
+}
+
+inline void TIEStroke::IntoTiles(const TRun& Run) {
+  const std::size_t RowAt = std::size_t(Run.Y % TileSize);
+  const std::size_t TileRow = std::size_t(Run.Y / TileSize) * FTilesAcross;
+  ForEachTilePiece(Run.X0, Run.Bits, [&](int TileX, std::uint64_t Mine) {
+    TStrokeTile& Tile = TileFor(TileRow + std::size_t(TileX));
+    Tile.Covered[RowAt] |= Mine;
+    for (; Mine; Mine &= Mine - 1) Tile.Pixels[RowAt * TileSize + std::size_t(__builtin_ctzll(Mine))] = Run.Pixel;
+  });
 }
 
 void TIEStroke::PlotRow(int Y, int X0, std::uint64_t Bits, TIEPixel Pixel) {
@@ -67,30 +92,34 @@ void TIEStroke::PlotRow(int Y, int X0, std::uint64_t Bits, TIEPixel Pixel) {
   if (X0 < 0) Bits = X0 <= -64 ? 0 : Bits >> -X0 << -X0;
   if ((long long)X0 + 64 > FWidth) Bits = (long long)FWidth - X0 <= 0 ? 0 : Bits & (~std::uint64_t(0) >> (64 - (FWidth - X0)));
   if (Bits == 0) return;
-  const std::size_t RowAt = std::size_t(Y % TileSize);
-  const std::size_t TileRow = std::size_t(Y / TileSize) * FTilesAcross;
   const int Left = X0 + __builtin_ctzll(Bits);
   const int Right = X0 + 64 - __builtin_clzll(Bits);
   FBounds = FBounds.United({Left, Y, Right, Y + 1});
-  // A piece of the row per tile it crosses: two at most.
-  while (Bits) {
-    const int X = X0 + __builtin_ctzll(Bits);
-    const int TileX = X / TileSize;
-    TStrokeTile& Tile = TileFor(TileRow + std::size_t(TileX));
-    const int InTile = X % TileSize;
-    // The bits from X to the tile's end, moved to where that tile keeps them.
-    const int Shift = X - InTile - X0;  // the tile's first column, relative to X0
-    std::uint64_t Mine = Shift >= 0 ? Bits >> Shift : Bits << -Shift;
-    Tile.Covered[RowAt] |= Mine;
-    for (; Mine; Mine &= Mine - 1) Tile.Pixels[RowAt * TileSize + std::size_t(__builtin_ctzll(Mine))] = Pixel;
-    // What is left lies in the next tile.
-    const int Done = Shift + TileSize;
-    Bits = Done >= 64 ? 0 : Bits >> Done << Done;
+  const TRun Run{Y, X0, Bits, Pixel};
+  if (!FInTiles) {
+    if (FRuns.size() < KeptRuns) {
+      FRuns.push_back(Run);
+      return;
+    }
+    FInTiles = true;
+    for (const TRun& Kept : FRuns) IntoTiles(Kept);
+    FRuns.clear();
   }
+  IntoTiles(Run);
 }
 
 void TIEStroke::OverlayRow(int Y, int X0, int X1, TIEPixel* Row) const {
   if (Y < FBounds.Top || Y >= FBounds.Bottom) return;
+  if (!FInTiles) {
+    for (const TRun& Run : FRuns) {
+      if (Run.Y != Y) continue;
+      for (std::uint64_t Bits = Run.Bits; Bits; Bits &= Bits - 1) {
+        const int X = Run.X0 + __builtin_ctzll(Bits);
+        if (X >= X0 && X < X1) Row[X - X0] = Run.Pixel;
+      }
+    }
+    return;
+  }
   const int From = std::max(X0, FBounds.Left);
   const int To = std::min(X1, FBounds.Right);
   const std::size_t TileRow = std::size_t(Y / TileSize) * FTilesAcross;
@@ -118,6 +147,14 @@ void TIEStroke::MergeInto(TIEBitmap& Bitmap) {
   if (Bitmap.Width() != FWidth || Bitmap.Height() != FHeight) {
     Clear();
     return;
+  }
+  for (const TRun& Run : FRuns) {
+    const int TileY = Run.Y / TileSize;
+    const std::size_t RowAt = std::size_t(Run.Y % TileSize) * TileSize;
+    ForEachTilePiece(Run.X0, Run.Bits, [&](int TileX, std::uint64_t Mine) {
+      TIEPixel* Dst = Bitmap.MutableTile(TileX, TileY).Pixels.data() + RowAt;
+      for (; Mine; Mine &= Mine - 1) Dst[__builtin_ctzll(Mine)] = Run.Pixel;
+    });
   }
   for (std::size_t Index : FTouched) {
     const auto& Src = *FTiles[Index];

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A brush stroke kept apart from the bitmap until it is merged: per-tile coverage and colour,
-// so starting, showing and merging a stroke cost what the stroke covers, not the image.
+// so starting, showing and merging a stroke cost what the stroke covers, not the image. A
+// stroke of a few rows (a click's dab, each stamp of a dotted figure) is kept as those rows
+// alone, and goes into the tiles only once it grows past them.
 #pragma once
 
 #include <array>
@@ -33,6 +35,15 @@ class TIEStroke {
     std::array<TIEPixel, TileSize * TileSize> Pixels;
   };
   static_assert(TileSize == 64);
+  // One PlotRow, its bits already inside the bitmap.
+  struct TRun {
+    int Y, X0;
+    std::uint64_t Bits;
+    TIEPixel Pixel;
+  };
+  // Runs kept before the stroke moves into the tiles: a stamp of a small brush is a few.
+  static constexpr std::size_t KeptRuns = 32;
+  void IntoTiles(const TRun& Run);
   void Clear();
   TStrokeTile& TileFor(std::size_t Index);
   // The rows [From, To) of tile Index that the stroke's bounds reach, relative to the tile.
@@ -47,5 +58,8 @@ class TIEStroke {
   std::vector<std::unique_ptr<TStrokeTile>> FTiles;
   std::vector<std::size_t> FTouched;
   std::vector<std::unique_ptr<TStrokeTile>> FSpare;
+  // While InTiles is false the stroke is these runs, in the order they were plotted.
+  std::vector<TRun> FRuns;
+  bool FInTiles = false;
   TRect FBounds;
 };

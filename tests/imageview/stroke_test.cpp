@@ -95,3 +95,43 @@ TEST(StrokeBuffer, RowOfBitsMarksWhatEachPixelWould) {
       for (int X = 0; X < W; ++X) ASSERT_EQ(A.PixelAt(X, Y), B.PixelAt(X, Y)) << X << "," << Y;
   }
 }
+
+// A pixel plotted again shows and merges its last colour, whether the stroke is a few rows or
+// has grown into many, and whether the two plots lie on either side of that growth.
+TEST(StrokeBuffer, ThePixelsLastPlotWins) {
+  constexpr int W = 150, H = 70;
+  struct TCase {
+    const char* Name;
+    int Before, Between;  // rows plotted elsewhere before the first plot and between the two
+  } Cases[] = {
+      {"a few rows", 0, 0},
+      {"many rows before both", 200, 0},
+      {"many rows between", 0, 200},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TIEStroke Stroke;
+    Stroke.Reset(W, H);
+    const auto Elsewhere = [&](int Count) {
+      for (int I = 0; I < Count; ++I) Stroke.PlotRow(40 + I % 30, 70, 0b101, 0xFF00FF00);
+    };
+    Elsewhere(C.Before);
+    Stroke.PlotRow(9, 60, 0b111, 0xFF0000FF);  // 60..62, across nothing
+    Stroke.Plot(61, 9, 0xFF00FF00);
+    Elsewhere(C.Between);
+    Stroke.PlotRow(9, 61, 0b11, 0xFFFF0000);  // 61 and 62 again
+    std::vector<TIEPixel> Want(std::size_t(W), 1);
+    Want[60] = 0xFF0000FF;
+    Want[61] = Want[62] = 0xFFFF0000;
+    EXPECT_EQ(Row(Stroke, 9, W, 1), Want);
+    // Shown through a window that starts inside the row.
+    std::vector<TIEPixel> Part(4, 1);
+    Stroke.OverlayRow(9, 59, 63, Part.data());
+    EXPECT_EQ(Part, std::vector<TIEPixel>({1, 0xFF0000FF, 0xFFFF0000, 0xFFFF0000}));
+    TIEBitmap Bitmap;
+    Bitmap.Allocate(W, H);
+    Stroke.MergeInto(Bitmap);
+    for (int X = 58; X < 64; ++X)
+      EXPECT_EQ(Bitmap.PixelAt(X, 9), X >= 60 && X <= 62 ? Want[std::size_t(X)] : 0xFF000000u) << X;
+  }
+}
