@@ -265,7 +265,7 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
 void TIEBoxFilter::PlanBlocksAbove(int Level, int Length) {
   FFirstBlock.assign(FRuns.size(), NoBlocks);
   FBlocks.clear();
-  // The image's own rows (level 0) come through the tiles, planned apart.
+  // At level 0 runs are cut at the tile edges instead, and rows under the stroke keep the gathers.
   if (Level == 0) return;
   for (std::size_t R = 0; R < FRuns.size(); ++R) {
     const TRun& Run = FRuns[R];
