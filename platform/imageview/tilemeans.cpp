@@ -2,6 +2,7 @@
 #include "imageview/tilemeans.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "imageview/boxkernels.h"
 
@@ -49,18 +50,15 @@ __attribute__((target("avx2"))) inline __m256i TwoLanes(const TIEPixel* Low, con
 // Where the lower row lies: Lower[Source], or Below texels past the upper one.
 constexpr std::ptrdiff_t Listed = -1;
 
-// Four pixels' channel sums in 16-bit lanes, the upper row's and the lower's, from lanes K, K + 1.
+// Four pixels' channel sums in 16-bit lanes, the upper rows' and the lower's, from the four
+// texels at U0 and at U1 in the order Order[K], Order[K + 1].
 template <std::ptrdiff_t Below>
-__attribute__((target("avx2"))) inline __m256i Sums(const TIELaneGroup& G, int K, const TIEPixel* const* Upper,
-                                                   const TIEPixel* const* Lower) {
+__attribute__((target("avx2"))) inline __m256i Sums(const TIELaneGroup& G, int K, const TIEPixel* U0,
+                                                   const TIEPixel* U1, const TIEPixel* L0, const TIEPixel* L1) {
   const __m256i Order = _mm256_load_si256(reinterpret_cast<const __m256i*>(G.Order[K]));
   const __m256i One = _mm256_set1_epi8(1);
-  const std::size_t S0 = G.Source[K], S1 = G.Source[K + 1];
-  const TIEPixel* U0 = Upper[S0] + G.Offset[K];
-  const TIEPixel* U1 = Upper[S1] + G.Offset[K + 1];
   const __m256i U = TwoLanes(U0, U1);
-  const __m256i L = Below == Listed ? TwoLanes(Lower[S0] + G.Offset[K], Lower[S1] + G.Offset[K + 1])
-                                    : TwoLanes(U0 + Below, U1 + Below);
+  const __m256i L = Below == Listed ? TwoLanes(L0, L1) : TwoLanes(U0 + Below, U1 + Below);
   return _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(U, Order), One),
                           _mm256_maddubs_epi16(_mm256_shuffle_epi8(L, Order), One));
 }
@@ -72,8 +70,27 @@ __attribute__((target("avx2"))) void MeanOfLanesWide(const TIELaneGroup* Groups,
   const __m256i Half = _mm256_set1_epi16(2);
   for (std::size_t I = 0; I < Count; ++I) {
     const TIELaneGroup& G = Groups[I];
-    const __m256i Low = _mm256_srli_epi16(_mm256_add_epi16(Sums<Below>(G, 0, Upper, Lower), Half), 2);
-    const __m256i High = _mm256_srli_epi16(_mm256_add_epi16(Sums<Below>(G, 2, Upper, Lower), Half), 2);
+    const TIEPixel *U[4], *L[4] = {};
+    std::uint64_t Sources, Offsets;
+    std::memcpy(&Sources, G.Source, sizeof Sources);
+    if (Sources == G.Source[0] * 0x0001000100010001u) {
+      // All four from one row, as in most groups: one pointer, the offsets in one load.
+      std::memcpy(&Offsets, G.Offset, sizeof Offsets);
+      const TIEPixel* Base = Upper[G.Source[0]];
+      const TIEPixel* LowerBase = Below == Listed ? Lower[G.Source[0]] : nullptr;
+      for (int K = 0; K < 4; ++K) {
+        const std::size_t At = std::size_t(Offsets >> (16 * K) & 0xFFFF);
+        U[K] = Base + At;
+        if (Below == Listed) L[K] = LowerBase + At;
+      }
+    } else {
+      for (int K = 0; K < 4; ++K) {
+        U[K] = Upper[G.Source[K]] + G.Offset[K];
+        if (Below == Listed) L[K] = Lower[G.Source[K]] + G.Offset[K];
+      }
+    }
+    const __m256i Low = _mm256_srli_epi16(_mm256_add_epi16(Sums<Below>(G, 0, U[0], U[1], L[0], L[1]), Half), 2);
+    const __m256i High = _mm256_srli_epi16(_mm256_add_epi16(Sums<Below>(G, 2, U[2], U[3], L[2], L[3]), Half), 2);
     // Packing works within halves: pixels 0 1 4 5 | 2 3 6 7, put back in order.
     const __m256i Packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(Low, High), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + G.Column), Packed);

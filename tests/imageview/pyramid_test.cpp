@@ -391,7 +391,8 @@ TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
 
 // The eight-column loop from the tiles, on vector registers and plain, against per-channel
 // means: pixels of one texel and of two, read from the start, the middle and the end of a tile's
-// row and from a seam, with the lower row listed, a tile's row on, or the same row.
+// row and from a seam, groups from one source and from several, with the lower row listed, a
+// tile's row on, or the same row.
 TEST(ZoomedOutView, TileLoopTakesTheMeansOfEachPixelsTexels) {
   std::mt19937 Random(17);
   // Two tiles' worth of rows, and a seam's, each with the row below TileSize texels on.
@@ -411,7 +412,8 @@ TEST(ZoomedOutView, TileLoopTakesTheMeansOfEachPixelsTexels) {
     // Each group over the last one's last column, as the last group of a row may lie.
     G.Column = std::uint32_t(7 * I);
     for (int K = 0; K < 4; ++K) {
-      const int Source = int(Random() % 3);
+      // Every other group all from one source, as most are, the others from any.
+      const int Source = I % 2 ? int(Random() % 3) : int(I / 2 % 3);
       const int Single0 = int(Random() % 2), Single1 = int(Random() % 2);
       const int Span = 4 - Single0 - Single1;
       // At the row's start and end, and anywhere between.
