@@ -102,8 +102,11 @@ class TIEBoxFilter {
   const TIEPixel* TexelRow(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid, int Level,
                            int Y, int X0, int X1, int Buffer);
   // Eight columns at a time of a level-0 row, from the tiles' rows (none where another loop
-  // draws the rows: a higher level, three texels a pixel, or fewer than eight columns).
+  // draws the rows: a higher level, three texels a pixel, fewer than eight columns, or few
+  // pixels two texels wide).
   void LayLanes(int Level, bool Slow, int X0, int X1);
+  // Fewer than one pixel in this many two texels wide: the rows are left to the row loops.
+  static constexpr int FewPairs = 25;
   // A row of the image itself not under the stroke: the columns from rows Y and Y + 1 (when Two)
   // of the tiles, asking meanwhile for rows Ahead and Ahead + 1.
   void RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahead, int X0, int X1, TIEPixel* Out);
