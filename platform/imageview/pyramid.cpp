@@ -281,6 +281,10 @@ void TIEBoxFilter::LayLanes(int Level, bool Slow, int X0, int X1) {
   FSeamsUsed.clear();
   const int Shown = int(FGather.size());
   if (Level != 0 || Slow || Shown < 8) return;
+  // Within a few percent of 100 %, nearly every pixel is one texel, and the row loops take such
+  // rows faster, whole.
+  const auto Pairs = std::count_if(FGather.begin(), FGather.end(), [](TPick P) { return P.B != P.A; });
+  if (Pairs * FewPairs < Shown) return;
   const int Tile0 = X0 / TileSize;
   const int Tiles = (X1 - 1) / TileSize - Tile0 + 1;
   FUpper.assign(2 * std::size_t(Tiles), nullptr);
