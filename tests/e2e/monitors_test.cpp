@@ -157,8 +157,15 @@ class DesktopDpi : public ScaleChange {
       Daemon.setProcessChannelMode(QProcess::MergedChannels);
       Daemon.start("xsettingsd", {"-c", Settings.filePath("xsettingsd.conf")});
       ASSERT_TRUE(Daemon.waitForStarted(10000)) << "cannot start xsettingsd";
-      // It owns the settings selection once it says it has loaded them.
-      for (int Try = 0; Try < 100 && !Daemon.readAll().contains("Loaded"); ++Try) Daemon.waitForReadyRead(100);
+      // It says it has loaded the settings before it owns their selection, and a program that
+      // starts while no one owns it never hears of a change.
+      QByteArray Said;
+      for (int Try = 0; Try < 100 && !Said.contains("Took ownership"); ++Try) {
+        Daemon.waitForReadyRead(100);
+        Said += Daemon.readAll();
+      }
+      ASSERT_TRUE(Said.contains("Took ownership")) << "xsettingsd never took the settings selection:\n"
+                                                   << Said.toStdString();
     };
   }
   void TearDown() override {
