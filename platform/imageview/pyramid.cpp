@@ -265,7 +265,7 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
 void TIEBoxFilter::PlanBlocksAbove(int Level, int Length) {
   FFirstBlock.assign(FRuns.size(), NoBlocks);
   FBlocks.clear();
-  // At level 0 runs are cut at the tile edges instead, and rows under the stroke keep the gathers.
+  // At level 0 the rows clear of the stroke go through the lanes, and those under it keep the gathers.
   if (Level == 0) return;
   for (std::size_t R = 0; R < FRuns.size(); ++R) {
     const TRun& Run = FRuns[R];
@@ -293,7 +293,7 @@ void TIEBoxFilter::LayLanes(int Level, bool Slow, int X0, int X1) {
   FBases.assign(FUpper.size(), nullptr);
   // The bitmap may have other tiles since the last repaint.
   FBand = -1;
-  std::vector<bool> Seamed(std::size_t(Tiles), false);
+  FSeamed.assign(std::size_t(Tiles), false);
   for (int Start = 0; Start < Shown; Start += 8) {
     TIELaneGroup G{};
     // The last eight end at the last column, over some already written: they get the same values.
@@ -310,8 +310,8 @@ void TIEBoxFilter::LayLanes(int Level, bool Slow, int X0, int X1) {
       // Across a tile edge: from the seam, which starts four texels before it.
       const int Seam = Tile - Tile0, From = (Tile + 1) * TileSize - SeamTexels / 2;
       SetLane(G, K, std::uint16_t(Tiles + Seam), SeamTexels, A0 - From, B0 - From, A1 - From, B1 - From);
-      if (!Seamed[std::size_t(Seam)]) FSeamsUsed.push_back(std::uint32_t(Seam));
-      Seamed[std::size_t(Seam)] = true;
+      if (!FSeamed[std::size_t(Seam)]) FSeamsUsed.push_back(std::uint32_t(Seam));
+      FSeamed[std::size_t(Seam)] = true;
     }
     FGroups.push_back(G);
   }

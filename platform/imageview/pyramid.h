@@ -136,6 +136,7 @@ class TIEBoxFilter {
   // The seams the groups read; each tile edge's seam holds the row's texels, and SeamStride on
   // the row below's.
   std::vector<std::uint32_t> FSeamsUsed;
+  std::vector<bool> FSeamed;
   std::vector<TIEPixel> FSeams;
   // The first row of each tile column shown in the row of tiles FBand, then in the one below.
   int FBand = -1;
