@@ -2,6 +2,7 @@
 #include "imageview/brushtool.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 std::uint64_t TIEBrushToolInteraction::RandomSeed() {
@@ -9,28 +10,40 @@ std::uint64_t TIEBrushToolInteraction::RandomSeed() {
   return std::uint64_t(Device()) << 32 | Device();
 }
 
+const TIEDisc& TIEBrushToolInteraction::Disc() {
+  if (BrushSize != FDiscSize) {
+    FDisc = TIEDisc(BrushSize);
+    FDiscSize = BrushSize;
+  }
+  return FDisc;
+}
+
 TRect TIEBrushToolInteraction::Discard() {
   FStrokeId = 0;
-  TIEStroke& Stroke = FSurface.Stroke();
-  const TRect Dropped = Stroke.Bounds();
-  const TIEBitmap& Bitmap = FSurface.Bitmap();
-  Stroke.Reset(Bitmap.Width(), Bitmap.Height());
-  if (!Dropped.IsEmpty()) FSurface.Damage().Damaged(Dropped);
+  const TRect Dropped = FStroke.Bounds();
+  FStroke.Reset(FBitmap.Width(), FBitmap.Height());
+  if (!Dropped.IsEmpty()) FDamage.Damaged(Dropped);
   return Dropped;
 }
 
 TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY, bool Report) {
   FLast = {BmpX, BmpY};
-  TIEStroke& Stroke = FSurface.Stroke();
-  const TIEDisc Disc(BrushSize);
+  TIEStroke& Stroke = FStroke;
   const TIEPixel Pixel = PixelOf(BrushColor);
-  TRect Changed;
-  PaintDabRows(BmpX, BmpY, Disc, BrushFill, SprayDensity, SprayGenerator, FSurface.Bitmap().Bounds(),
+  // The rows come top down; their ends are kept without a branch on which rows came.
+  int Left = std::numeric_limits<int>::max(), Right = std::numeric_limits<int>::min();
+  int Top = std::numeric_limits<int>::max(), Bottom = 0;
+  PaintDabRows(BmpX, BmpY, Disc(), BrushFill, SprayDensity, SprayGenerator, FBitmap.Bounds(),
                [&](int Y, int X0, std::uint64_t Bits) {
                  Stroke.PlotRow(Y, X0, Bits, Pixel);
-                 Changed = Changed.United({X0 + __builtin_ctzll(Bits), Y, X0 + 64 - __builtin_clzll(Bits), Y + 1});
+                 Left = std::min(Left, X0 + __builtin_ctzll(Bits));
+                 Right = std::max(Right, X0 + (64 - __builtin_clzll(Bits)));
+                 Top = std::min(Top, Y);
+                 Bottom = Y + 1;
                });
-  if (Report && !Changed.IsEmpty()) FSurface.Damage().Damaged(Changed);
+  if (Left >= Right) return {};
+  const TRect Changed(Left, Top, Right, Bottom);
+  if (Report) FDamage.Damaged(Changed);
   return Changed;
 }
 
@@ -38,14 +51,15 @@ TRect TIEBrushToolInteraction::Begin(int BmpX, int BmpY) {
   const TRect Dropped = Discard();
   FSurface.StrokeBegins();
   FStrokeId = FNextId++;
-  return Dropped.United(Dab(BmpX, BmpY));
+  const TRect Painted = Dab(BmpX, BmpY);
+  return Dropped.IsEmpty() ? Painted : Dropped.United(Painted);
 }
 
 TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) { return Begin(BmpX, BmpY); }
 
-bool TIEBrushToolInteraction::Paints(int BmpX, int BmpY) const {
-  const TIEDisc Disc(BrushSize);
-  const TRect Reach = Disc.BoxAt(BmpX, BmpY).Intersected(FSurface.Bitmap().Bounds());
+bool TIEBrushToolInteraction::Paints(int BmpX, int BmpY) {
+  const TIEDisc& Disc = this->Disc();
+  const TRect Reach = Disc.BoxAt(BmpX, BmpY).Intersected(FBitmap.Bounds());
   if (Reach.IsEmpty()) return false;
   // The box can reach the bitmap with a corner the round dab leaves out. The dab covers some
   // bitmap pixel only if it covers the one nearest its centre.
@@ -62,10 +76,10 @@ bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
 }
 
 bool TIEBrushToolInteraction::BeginUserStrokeAlong(TPoint From, TPoint To, TPoint& Began) {
-  const TIEDisc Disc(BrushSize);
+  const TIEDisc& Disc = this->Disc();
   bool Found = false;
   // The same dabs a stroke begun at From would place, so paint starts where it would have.
-  ForEachLineDab(From, To, std::max(1, Disc.Size / 4), Disc, FSurface.Bitmap().Bounds(), [&](int X, int Y) {
+  ForEachLineDab(From, To, std::max(1, Disc.Size / 4), Disc, FBitmap.Bounds(), [&](int X, int Y) {
     if (Found || !Paints(X, Y)) return;
     Found = true;
     Began = {X, Y};
@@ -75,24 +89,24 @@ bool TIEBrushToolInteraction::BeginUserStrokeAlong(TPoint From, TPoint To, TPoin
 
 TRect TIEBrushToolInteraction::AddToPainting(int BmpX, int BmpY) {
   if (!Painting()) return {};
-  const TIEDisc Disc(BrushSize);
+  const TIEDisc& Disc = this->Disc();
   // Dabs a quarter of the brush apart, at least a pixel: a continuous line at small sizes.
   const int Spacing = std::max(1, Disc.Size / 4);
   TRect Changed, Waiting;
   // A run's dabs overlap one another: reported together while they fit in a cell of the
   // damage, which would join them anyway, and not one by one.
-  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, FSurface.Bitmap().Bounds(), [&](int X, int Y) {
+  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, FBitmap.Bounds(), [&](int X, int Y) {
     const TRect One = Dab(X, Y, false);
     Changed = Changed.United(One);
     const TRect Both = Waiting.United(One);
     if (Both.Width() > TIEDamage::Cell || Both.Height() > TIEDamage::Cell) {
-      if (!Waiting.IsEmpty()) FSurface.Damage().Damaged(Waiting);
+      if (!Waiting.IsEmpty()) FDamage.Damaged(Waiting);
       Waiting = One;
     } else {
       Waiting = Both;
     }
   });
-  if (!Waiting.IsEmpty()) FSurface.Damage().Damaged(Waiting);
+  if (!Waiting.IsEmpty()) FDamage.Damaged(Waiting);
   FLast = {BmpX, BmpY};
   return Changed;
 }
@@ -100,8 +114,7 @@ TRect TIEBrushToolInteraction::AddToPainting(int BmpX, int BmpY) {
 TRect TIEBrushToolInteraction::EndPainting() {
   if (!Painting()) return {};
   FStrokeId = 0;
-  TIEStroke& Stroke = FSurface.Stroke();
-  const TRect Written = Stroke.Bounds();
+  const TRect Written = FStroke.Bounds();
   FSurface.MergeStroke();
   return Written;
 }

@@ -10,7 +10,8 @@
 
 class TIEBrushToolInteraction {
  public:
-  explicit TIEBrushToolInteraction(TIEPaintSurface& Surface) : FSurface(Surface) {}
+  explicit TIEBrushToolInteraction(TIEPaintSurface& Surface)
+      : FSurface(Surface), FBitmap(Surface.Bitmap()), FStroke(Surface.Stroke()), FDamage(Surface.Damage()) {}
 
   TIEBrushShape BrushShape = iecsDefault;
   int BrushSize = 10;
@@ -41,7 +42,7 @@ class TIEBrushToolInteraction {
   bool Painting() const { return FStrokeId != 0; }
   // Tells one stroke from the next; 0 while none is open.
   std::uint64_t StrokeId() const { return FStrokeId; }
-  const TIEStroke& Stroke() const { return FSurface.Stroke(); }
+  const TIEStroke& Stroke() const { return FStroke; }
 
  private:
   static std::uint64_t RandomSeed();
@@ -50,9 +51,17 @@ class TIEBrushToolInteraction {
   // Report false: the caller reports the change itself.
   TRect Dab(int BmpX, int BmpY, bool Report = true);
   // Whether a dab there paints any bitmap pixel.
-  bool Paints(int BmpX, int BmpY) const;
+  bool Paints(int BmpX, int BmpY);
+  // The brush's disc, worked out again only when its size changes.
+  const TIEDisc& Disc();
 
   TIEPaintSurface& FSurface;
+  // The surface's parts stay put, so each dab need not ask for them.
+  const TIEBitmap& FBitmap;
+  TIEStroke& FStroke;
+  TIEDamageSink& FDamage;
+  TIEDisc FDisc{1};
+  int FDiscSize = 1;  // the BrushSize FDisc was made for
   TPoint FLast;
   std::uint64_t FStrokeId = 0;
   std::uint64_t FNextId = 1;

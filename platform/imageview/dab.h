@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "imageview/ietypes.h"
 
@@ -44,8 +46,36 @@ struct TIEDisc {
     const double Y = DY + C;
     return X * X + Y * Y <= R * R;
   }
-  // The box of pixels a dab at (X, Y) may cover.
-  TRect BoxAt(int X, int Y) const;
+  // The offsets [First, Last] that row DY of the box covers, Lo <= DY <= Hi: one run, never
+  // empty, centred as the disc is.
+  void RowRun(int DY, int& First, int& Last) const {
+    const int Row = DY - Lo;
+    Last = Row < KeptRows ? FLast[Row] : LastOf(Size, DY);
+    First = (Size % 2 == 0 ? -1 : 0) - Last;
+  }
+  // The box of pixels a dab at (X, Y) may cover. Inline: every dab asks.
+  TRect BoxAt(int X, int Y) const {
+    // Sums of two ints are exact in 64 bits, so they saturate there.
+    const auto Clamp = [](long long V) {
+      return int(std::clamp<long long>(V, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return {Clamp((long long)X + Lo), Clamp((long long)Y + Lo), Clamp((long long)X + Hi + 1),
+            Clamp((long long)Y + Hi + 1)};
+  }
+
+ private:
+  // Contains' sums of squares are exact in doubles, so the same in integers four times as large.
+  static int LastOf(int Size, int DY) {
+    const long long E = Size % 2 == 0 ? 1 : 0;  // twice the centre's offset
+    const long long V = 2LL * DY + E;
+    // Below 2^52 the root of an integer rounds correctly, so its floor is the integer root.
+    const long long Root = (long long)std::sqrt(double((long long)Size * Size - V * V));
+    return int((Root - E) / 2);
+  }
+  // The runs of a brush's first rows, worked out once: a small brush's dab is a few pixels and
+  // a root a row would cost as much as its random draws.
+  static constexpr int KeptRows = 64;
+  std::uint8_t FLast[KeptRows];
 };
 
 // Calls Plot(x, y) for each pixel one dab covers inside Clip. A solid dab covers the whole disc;
@@ -77,41 +107,95 @@ void PaintDab(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Densi
       }
 }
 
+// Draws that keep a spray's pixel: Uniform() < Density exactly when the draw's top 53 bits, of
+// which Uniform is 2^-53 times, are below this. All for NaN and 1 and above, none for 0 and below.
+inline std::uint64_t SprayDrawsBelow(double Density) {
+  if (!(Density < 1)) return std::uint64_t(1) << 53;
+  if (!(Density > 0)) return 0;
+  return std::uint64_t(std::ceil(std::ldexp(Density, 53)));
+}
+
 // PaintDab's pixels, the same ones drawing the same random numbers in the same order, handed
 // out a row at a time: PlotRow(y, x0, bits) with bit k of bits for pixel x0 + k, x0 stepping by
-// 64 across a wide dab. Which pixels a spray paints is random, so they are gathered without a
-// branch on each; the brush tool paints thousands of dabs a second.
+// 64 from the clipped box's left across a wide dab. The brush tool paints thousands of dabs a
+// second, so a row's run is found once, not pixel by pixel, and its draws go without a branch.
 template <class TPlotRow>
 void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
                   const TRect& Clip, TPlotRow&& PlotRow) {
   const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
   if (Box.IsEmpty()) return;
-  const TIEDisc Shape = Disc;  // a copy, which no plotting can change under the loop
   const bool Spray = Fill == iebfSpray;
+  const std::uint64_t Below = SprayDrawsBelow(Density);
+  // The pixels [Left, Right) of row PY that the disc covers inside the box.
+  const auto Run = [&](int PY, long long& Left, long long& Right) {
+    int First, Last;
+    Disc.RowRun(PY - Y, First, Last);
+    Left = std::max<long long>(Box.Left, (long long)X + First);
+    Right = std::min<long long>(Box.Right, (long long)X + Last + 1);
+  };
+  // A local copy: the draws need no store between them, whatever the plotting does.
+  TIESprayGenerator Draws = Random;
   bool Painted = false;
-  int Inside = 0;
-  for (int PY = Box.Top; PY < Box.Bottom; ++PY)
-    for (int PX0 = Box.Left; PX0 < Box.Right; PX0 += 64) {
-      const int Count = std::min(64, Box.Right - PX0);
+  long long Inside = 0;
+  if (Box.Right - (long long)Box.Left <= 64 && Box.Bottom - (long long)Box.Top <= 64) {
+    // A small dab, a word a row: its rows gathered without a branch on what each drew, then
+    // handed out, since which rows paint anything is random.
+    struct TRow {
+      int Y;
+      std::uint64_t Bits;
+    } Rows[64];
+    int Count = 0;
+    for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
+      long long Left, Right;
+      Run(PY, Left, Right);
+      const int From = int(Left - Box.Left), To = int(std::max(Left, Right) - Box.Left);
+      Inside += To - From;
       std::uint64_t Bits = 0;
-      for (int K = 0; K < Count; ++K) {
-        if (!Shape.Contains(PX0 + K - X, PY - Y)) continue;
-        ++Inside;
-        const bool Paint = !Spray || !(Random.Uniform() >= Density);
-        Bits |= std::uint64_t(Paint) << K;
+      if (Spray) {
+        for (int K = From; K < To; ++K) Bits |= std::uint64_t((Draws.Next() >> 11) < Below) << K;
+      } else if (To > From) {
+        Bits = (To - From == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (To - From)) - 1) << From;
       }
-      if (Bits == 0) continue;
-      PlotRow(PY, PX0, Bits);
-      Painted = true;
+      Rows[Count] = {PY, Bits};
+      Count += Bits != 0;
     }
+    for (int I = 0; I < Count; ++I) PlotRow(Rows[I].Y, Box.Left, Rows[I].Bits);
+    Painted = Count > 0;
+  } else {
+    for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
+      long long Left, Right;
+      Run(PY, Left, Right);
+      if (Left >= Right) continue;
+    Inside += Right - Left;
+    for (long long PX0 = Box.Left + (Left - Box.Left) / 64 * 64; PX0 < Right; PX0 += 64) {
+      const int From = int(std::max(Left, PX0) - PX0), To = int(std::min(Right, PX0 + 64) - PX0);
+      std::uint64_t Bits;
+      if (Spray) {
+        Bits = 0;
+        for (int K = From; K < To; ++K) Bits |= std::uint64_t((Draws.Next() >> 11) < Below) << K;
+      } else {
+        Bits = (To - From == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (To - From)) - 1) << From;
+      }
+        if (Bits == 0) continue;
+        PlotRow(PY, int(PX0), Bits);
+        Painted = true;
+      }
+    }
+  }
+  Random = Draws;
   if (Painted || Inside == 0) return;
   std::uint64_t Pick = Random.Below(std::uint64_t(Inside));
-  for (int PY = Box.Top; PY < Box.Bottom; ++PY)
-    for (int PX = Box.Left; PX < Box.Right; ++PX)
-      if (Shape.Contains(PX - X, PY - Y) && Pick-- == 0) {
-        PlotRow(PY, PX, std::uint64_t(1));
-        return;
-      }
+  for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
+    long long Left, Right;
+    Run(PY, Left, Right);
+    if (Left >= Right) continue;
+    if (Pick < std::uint64_t(Right - Left)) {
+      const long long At = Left + (long long)Pick - Box.Left;
+      PlotRow(PY, int(Box.Left + At / 64 * 64), std::uint64_t(1) << (At % 64));
+      return;
+    }
+    Pick -= std::uint64_t(Right - Left);
+  }
 }
 
 // Calls Dab(x, y) for the dab centres of a straight run from From (excluded, it has its dab)

@@ -6,6 +6,7 @@
 #include "imageview/damage.h"
 #include "imageview/stroke.h"
 
+// Each of its parts is the same object for the surface's life: the tool asks for them once.
 class TIEPaintSurface {
  public:
   // The bitmap strokes are merged into.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -176,6 +178,71 @@ TEST(PaintDab, SprayPaintsAtLeastOnePixelWheneverTheDiscTouchesTheClip) {
         for (const auto& P : S) EXPECT_EQ(Disc.count(P), 1u) << P.first << ", " << P.second;
       }
     }
+  }
+}
+
+// The brush tool paints a row at a time; what it plots must be PaintDab's pixels, in the same
+// order, with the generator left where PaintDab leaves it, or seeded runs would not repeat.
+TEST(PaintDabRows, PlotsWhatPaintDabPlotsFromTheSameDraws) {
+  const TRect Small{0, 0, 100, 80};
+  struct TCase {
+    const char* Name;
+    int X, Y, Size;
+    TRect Clip;
+  };
+  const TCase Cases[] = {
+      {"size 1", 50, 40, 1, Small},
+      {"size 2", 50, 40, 2, Small},
+      {"size 3", 50, 40, 3, Small},
+      {"size 4", 50, 40, 4, Small},
+      {"size 7", 50, 40, 7, Small},
+      {"size 12", 50, 40, 12, Small},
+      {"size 63", 50, 40, 63, Everywhere},
+      {"size 64", 50, 40, 64, Everywhere},
+      {"size 65, rows worked out as they come", 50, 40, 65, Everywhere},
+      {"two words a row", 500, 500, 130, Everywhere},
+      {"words from a clip edge off the word grid", 1000, 1000, 150, {937, 950, 1200, 1010}},
+      {"a narrow strip of a huge brush", 15, 150, 200, {10, 0, 20, 300}},
+      {"clipped left", -1, 40, 7, Small},
+      {"clipped at the far corner", 99, 79, 8, Small},
+      {"clipped above, every row of the word", 50, -3, 64, Small},
+      {"box corner only", -4, -4, 10, Small},
+      {"outside", -20, 40, 10, Small},
+      {"at the top end of int", IntMax, IntMax, 9, Everywhere},
+      {"at the bottom end of int", IntMin, IntMin, 8, Everywhere},
+      {"wide, past the top end of int", IntMax - 30, 0, 100, Everywhere},
+      {"clip at the top end of int", IntMax - 3, 0, 70, {IntMax - 70, -5, IntMax, 5}},
+  };
+  const double Densities[] = {0.25, 0.999, 0, -1, 1, 1.5, std::numeric_limits<double>::quiet_NaN(), 1e-300,
+                              std::numeric_limits<double>::denorm_min()};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TIEDisc Disc(C.Size);
+    const TRect Box = Disc.BoxAt(C.X, C.Y).Intersected(C.Clip);
+    for (TIEBrushFill Fill : {iebfSpray, iebfSolid})
+      for (std::uint64_t Seed = 1; Seed <= 4; ++Seed) {
+        // Densities on the seed's first draw and just above it: the one pixel of a size 1 dab
+        // goes unpainted, then painted.
+        const double First = TIESprayGenerator(Seed).Uniform();
+        std::vector<double> Each(std::begin(Densities), std::end(Densities));
+        Each.push_back(First);
+        Each.push_back(std::nextafter(First, 1.0));
+        for (double Density : Each) {
+          SCOPED_TRACE(testing::Message() << (Fill == iebfSpray ? "spray" : "solid") << ", density " << Density
+                                          << ", seed " << Seed);
+          std::vector<std::pair<int, int>> Want, Got;
+          TIESprayGenerator A(Seed), B(Seed);
+          PaintDab(C.X, C.Y, Disc, Fill, Density, A, C.Clip, [&](int X, int Y) { Want.push_back({X, Y}); });
+          PaintDabRows(C.X, C.Y, Disc, Fill, Density, B, C.Clip, [&](int Y, int X0, std::uint64_t Bits) {
+            EXPECT_NE(Bits, 0u);
+            EXPECT_EQ(((long long)X0 - Box.Left) % 64, 0) << "x0 " << X0;
+            for (int K = 0; K < 64; ++K)
+              if (Bits >> K & 1) Got.push_back({int((long long)X0 + K), Y});
+          });
+          ASSERT_EQ(Got, Want);
+          ASSERT_EQ(B.Next(), A.Next()) << "the generator left elsewhere";
+        }
+      }
   }
 }
 
