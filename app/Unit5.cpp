@@ -115,7 +115,7 @@ void TForm5::BresenhamCircle(int CenterX, int CenterY, int Radius, TCanvas*, TCo
                              Clamped(X - a, Y - b), Clamped(X + b, Y + a), Clamped(X - b, Y + a),
                              Clamped(X + b, Y - a), Clamped(X - b, Y - a)};
     for (const TPoint& P : Points) {
-      if (PtInRect(Shown, P)) {
+      if (Shown.Contains(P.X, P.Y)) {
         Iv->BrushTool->StartPainting(P.X, P.Y);
         Iv->BrushTool->EndPainting();
       }

@@ -112,7 +112,7 @@ void PaintDab(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Densi
 inline std::uint64_t SprayDrawsBelow(double Density) {
   if (!(Density < 1)) return std::uint64_t(1) << 53;
   if (!(Density > 0)) return 0;
-  return std::uint64_t(std::ceil(std::ldexp(Density, 53)));
+  return std::uint64_t(std::ceil(Density * 0x1p53));  // a power of two: exact
 }
 
 // PaintDab's pixels, the same ones drawing the same random numbers in the same order, handed

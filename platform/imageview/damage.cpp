@@ -6,7 +6,7 @@
 void TIEDamage::SetBounds(int Width, int Height) {
   FBounds = {0, 0, Width, Height};
   FCellsAcross = (Width + Cell - 1) / Cell;
-  FCells.assign(std::size_t(FCellsAcross) * std::size_t((Height + Cell - 1) / Cell), TCellBox{});
+  FCells.assign(std::size_t(FCellsAcross) * std::size_t((Height + Cell - 1) / Cell), EmptyBox);
   FExact.clear();
   FCoarse = false;
   FMarked = {};
@@ -39,17 +39,24 @@ void TIEDamage::Add(const TRect& Area) {
 }
 
 void TIEDamage::Mark(const TRect& Area) {
-  for (int CY = Area.Top / Cell; CY <= (Area.Bottom - 1) / Cell; ++CY) {
-    const int Top = std::max(Area.Top - CY * Cell, 0), Bottom = std::min(Area.Bottom - CY * Cell, Cell);
-    for (int CX = Area.Left / Cell; CX <= (Area.Right - 1) / Cell; ++CX) {
-      const int Left = std::max(Area.Left - CX * Cell, 0), Right = std::min(Area.Right - CX * Cell, Cell);
-      TCellBox& Box = FCells[std::size_t(CY) * FCellsAcross + std::size_t(CX)];
-      if (Box.Right == 0) {
-        Box = {std::uint8_t(Left), std::uint8_t(Top), std::uint8_t(Right), std::uint8_t(Bottom)};
-      } else {
-        Box = {std::min(Box.Left, std::uint8_t(Left)), std::min(Box.Top, std::uint8_t(Top)),
-               std::max(Box.Right, std::uint8_t(Right)), std::max(Box.Bottom, std::uint8_t(Bottom))};
-      }
+  // Inside the bounds, so nothing is negative: cells by shifts. Every dab of a long stroke or
+  // a dotted figure comes here, most of them inside one cell.
+  const unsigned L = unsigned(Area.Left), T = unsigned(Area.Top), R = unsigned(Area.Right) - 1,
+                 B = unsigned(Area.Bottom) - 1;
+  const unsigned CX0 = L / Cell, CX1 = R / Cell, CY0 = T / Cell, CY1 = B / Cell;
+  const auto Join = [](TCellBox& Box, unsigned Left, unsigned Top, unsigned Right, unsigned Bottom) {
+    Box = {std::uint8_t(std::min<unsigned>(Box.Left, Left)), std::uint8_t(std::min<unsigned>(Box.Top, Top)),
+           std::uint8_t(std::max<unsigned>(Box.Right, Right)), std::uint8_t(std::max<unsigned>(Box.Bottom, Bottom))};
+  };
+  TCellBox* const Cells = FCells.data();
+  const std::size_t Across = unsigned(FCellsAcross);
+  if (CX0 == CX1 && CY0 == CY1) {
+    Join(Cells[CY0 * Across + CX0], L % Cell, T % Cell, R % Cell + 1, B % Cell + 1);
+  } else {
+    for (unsigned CY = CY0; CY <= CY1; ++CY) {
+      const unsigned Top = CY == CY0 ? T % Cell : 0, Bottom = CY == CY1 ? B % Cell + 1 : Cell;
+      for (unsigned CX = CX0; CX <= CX1; ++CX)
+        Join(Cells[CY * Across + CX], CX == CX0 ? L % Cell : 0, Top, CX == CX1 ? R % Cell + 1 : Cell, Bottom);
     }
   }
   FMarked = FMarked.United(Area);
@@ -70,7 +77,7 @@ std::vector<TRect> TIEDamage::Take() {
           continue;
         }
         const TRect R(CX * Cell + Box.Left, CY * Cell + Box.Top, CX * Cell + Box.Right, CY * Cell + Box.Bottom);
-        Box = {};
+        Box = EmptyBox;
         // Boxes edge to edge join into one run, as whole cells do, unless the run would then
         // repaint more that did not change than did.
         const auto Area = [](const TRect& A) { return (long long)A.Width() * A.Height(); };

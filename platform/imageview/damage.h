@@ -35,10 +35,12 @@ class TIEDamage {
  private:
   void Mark(const TRect& Area);
 
-  // What changed inside one cell, relative to its corner; empty while Right is 0.
+  // What changed inside one cell, relative to its corner; empty while Right is 0, and then
+  // Left and Top are a cell's width, so marking it needs no test for empty.
   struct TCellBox {
     std::uint8_t Left, Top, Right, Bottom;
   };
+  static constexpr TCellBox EmptyBox{Cell, Cell, 0, 0};
 
   TRect FBounds;
   int FCellsAcross = 0;

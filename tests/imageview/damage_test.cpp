@@ -103,6 +103,37 @@ TEST(Damage, ManyAreasKeepEachCellsBox) {
   }
 }
 
+// Once coarse, an area alone in its cells comes back as exactly its pixels, however many cells
+// it spans.
+TEST(Damage, CoarseAreaAcrossCellsComesBackExactly) {
+  struct TCase {
+    const char* Name;
+    TRect Area;
+    TRect Expected;
+  } Cases[] = {
+      {"inside one cell", {70, 70, 73, 73}, {70, 70, 73, 73}},
+      {"across a column edge", {127, 70, 130, 73}, {127, 70, 130, 73}},
+      {"across a row edge", {70, 127, 73, 130}, {70, 127, 73, 130}},
+      {"on a corner of four cells", {127, 127, 129, 129}, {127, 127, 129, 129}},
+      {"over three cells each way", {100, 100, 260, 250}, {100, 100, 260, 250}},
+      {"a cell exactly", {128, 128, 192, 192}, {128, 128, 192, 192}},
+      {"past the far corner of the bitmap", {1900, 1070, 1990, 1100}, {1900, 1070, 1920, 1080}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TIEDamage D;
+    D.SetBounds(1920, 1080);
+    // Enough pixels far off to leave the exact few behind.
+    for (int I = 0; I <= int(TIEDamage::ExactLimit); ++I) D.Add({1000 + 2 * I, 600, 1001 + 2 * I, 601});
+    D.Add(C.Area);
+    const std::vector<TRect> Out = D.Take();
+    const TRect Near{C.Expected.Left - 70, C.Expected.Top - 70, C.Expected.Right + 70, C.Expected.Bottom + 70};
+    for (int Y = Near.Top; Y < Near.Bottom; ++Y)
+      for (int X = Near.Left; X < Near.Right; ++X)
+        ASSERT_EQ(Covers(Out, X, Y), C.Expected.Contains(X, Y)) << X << "," << Y;
+  }
+}
+
 // Cells' boxes edge to edge join along a row only while the run stays mostly what changed.
 TEST(Damage, CellBoxesJoinOnlyWhileMostlyChanged) {
   TIEDamage D;
