@@ -21,7 +21,13 @@ const TIEDisc& TIEBrushToolInteraction::Disc() {
 TRect TIEBrushToolInteraction::Discard() {
   FStrokeId = 0;
   const TRect Dropped = FStroke.Bounds();
-  FStroke.Reset(FBitmap.Width(), FBitmap.Height());
+  const int Width = FBitmap.Width(), Height = FBitmap.Height();
+  // Every stamp of a dotted figure starts here, with the last one merged: an empty stroke
+  // already fitted to the bitmap is what a reset would leave.
+  if (Dropped.IsEmpty() && Width == FFitWidth && Height == FFitHeight) return Dropped;
+  FStroke.Reset(Width, Height);
+  FFitWidth = Width;
+  FFitHeight = Height;
   if (!Dropped.IsEmpty()) FDamage.Damaged(Dropped);
   return Dropped;
 }
@@ -54,8 +60,6 @@ TRect TIEBrushToolInteraction::Begin(int BmpX, int BmpY) {
   const TRect Painted = Dab(BmpX, BmpY);
   return Dropped.IsEmpty() ? Painted : Dropped.United(Painted);
 }
-
-TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) { return Begin(BmpX, BmpY); }
 
 bool TIEBrushToolInteraction::Paints(int BmpX, int BmpY) {
   const TIEDisc& Disc = this->Disc();

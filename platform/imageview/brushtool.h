@@ -24,7 +24,7 @@ class TIEBrushToolInteraction {
   // Drops any open stroke unmerged, tells the surface a stroke begins (its undo entry), and
   // begins a stroke with one dab there. Every change goes to the surface's damage sink; the
   // rectangle each returns is the same area, for callers that want it.
-  TRect StartPainting(int BmpX, int BmpY);
+  TRect StartPainting(int BmpX, int BmpY) { return Begin(BmpX, BmpY); }
   // A straight run of dabs from the last point to this one.
   TRect AddToPainting(int BmpX, int BmpY);
   // Merges the open stroke into the bitmap.
@@ -62,6 +62,8 @@ class TIEBrushToolInteraction {
   TIEDamageSink& FDamage;
   TIEDisc FDisc{1};
   int FDiscSize = 1;  // the BrushSize FDisc was made for
+  // The bitmap size the stroke was last fitted to.
+  int FFitWidth = -1, FFitHeight = -1;
   TPoint FLast;
   std::uint64_t FStrokeId = 0;
   std::uint64_t FNextId = 1;

@@ -6,4 +6,10 @@
 
 TIEDisc::TIEDisc(int ASize) : Size(std::clamp(ASize, 1, 4096)), Lo(-(Size / 2)), Hi((Size - 1) / 2), FLast{} {
   for (int Row = 0; Row < std::min(Size, KeptRows); ++Row) FLast[Row] = std::uint8_t(LastOf(Size, Lo + Row));
+  if (Size <= 8)
+    for (int Row = 0; Row < Size; ++Row) {
+      int First, Last;
+      RowRun(Lo + Row, First, Last);
+      for (int C = First; C <= Last; ++C) FBlock |= std::uint64_t(1) << (8 * Row + (C - Lo));
+    }
 }

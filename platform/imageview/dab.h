@@ -53,6 +53,8 @@ struct TIEDisc {
     Last = Row < KeptRows ? FLast[Row] : LastOf(Size, DY);
     First = (Size % 2 == 0 ? -1 : 0) - Last;
   }
+  // For sizes up to 8, the disc as bit 8 * row + column of its box.
+  std::uint64_t Block() const { return FBlock; }
   // The box of pixels a dab at (X, Y) may cover. Inline: every dab asks.
   TRect BoxAt(int X, int Y) const {
     // Sums of two ints are exact in 64 bits, so they saturate there.
@@ -76,6 +78,7 @@ struct TIEDisc {
   // a root a row would cost as much as its random draws.
   static constexpr int KeptRows = 64;
   std::uint8_t FLast[KeptRows];
+  std::uint64_t FBlock = 0;
 };
 
 // Calls Plot(x, y) for each pixel one dab covers inside Clip. A solid dab covers the whole disc;
@@ -118,7 +121,8 @@ inline std::uint64_t SprayDrawsBelow(double Density) {
 // PaintDab's pixels, the same ones drawing the same random numbers in the same order, handed
 // out a row at a time: PlotRow(y, x0, bits) with bit k of bits for pixel x0 + k, x0 stepping by
 // 64 from the clipped box's left across a wide dab. The brush tool paints thousands of dabs a
-// second, so a row's run is found once, not pixel by pixel, and its draws go without a branch.
+// second, most of them small: which pixels and rows a spray keeps is random, so small dabs are
+// gathered without a branch on each, and a row's run is found once, not pixel by pixel.
 template <class TPlotRow>
 void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
                   const TRect& Clip, TPlotRow&& PlotRow) {
@@ -137,6 +141,43 @@ void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double D
   TIESprayGenerator Draws = Random;
   bool Painted = false;
   long long Inside = 0;
+  if (Disc.Size <= 8) {
+    // The whole box in one word, a byte a row, each pixel drawn for in the bits' order.
+    const int C0 = int((long long)Box.Left - ((long long)X + Disc.Lo));
+    const int R0 = int((long long)Box.Top - ((long long)Y + Disc.Lo));
+    const int W = int((long long)Box.Right - Box.Left), H = int((long long)Box.Bottom - Box.Top);
+    const std::uint64_t Cols = (((std::uint64_t(1) << W) - 1) << C0) * 0x0101010101010101ull;
+    const std::uint64_t Rows = (H == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * H)) - 1) << (8 * R0);
+    const std::uint64_t In = Disc.Block() & Cols & Rows;
+    std::uint64_t Keep = In;
+    if (Spray) {
+      Keep = 0;
+      for (std::uint64_t M = In; M; M &= M - 1)
+        Keep |= std::uint64_t((Draws.Next() >> 11) < Below) << __builtin_ctzll(M);
+    }
+    if (Keep == 0) {
+      Random = Draws;
+      if (In == 0) return;
+      std::uint64_t M = In;
+      for (std::uint64_t Pick = Random.Below(std::uint64_t(__builtin_popcountll(In))); Pick; --Pick) M &= M - 1;
+      const int Bit = __builtin_ctzll(M);
+      PlotRow(Box.Top + (Bit / 8 - R0), Box.Left, std::uint64_t(1) << (Bit % 8 - C0));
+      return;
+    }
+    struct TRow {
+      int Y;
+      std::uint64_t Bits;
+    } Out[8];
+    int Count = 0;
+    for (int R = 0; R < H; ++R) {
+      const std::uint64_t Bits = Keep >> (8 * (R0 + R) + C0) & 0xFF;
+      Out[Count] = {Box.Top + R, Bits};
+      Count += Bits != 0;
+    }
+    Random = Draws;
+    for (int I = 0; I < Count; ++I) PlotRow(Out[I].Y, Box.Left, Out[I].Bits);
+    return;
+  }
   if (Box.Right - (long long)Box.Left <= 64 && Box.Bottom - (long long)Box.Top <= 64) {
     // A small dab, a word a row: its rows gathered without a branch on what each drew, then
     // handed out, since which rows paint anything is random.

@@ -296,6 +296,26 @@ TEST_F(BrushToolTest, BeginUserStrokeTouchingTheBitmapStarts) {
   }
 }
 
+// A new bitmap size between strokes: the next stroke reaches the new bitmap's far corner,
+// shown while open and written when it ends.
+TEST_F(BrushToolTest, StrokesAfterANewBitmapSizeReachItsCorners) {
+  for (TPoint Size : {TPoint(300, 200), TPoint(40, 30)}) {
+    SCOPED_TRACE(testing::Message() << Size.X << " x " << Size.Y);
+    Tool().StartPainting(10, 10);
+    Tool().EndPainting();
+    Bitmap().Allocate(Size.X, Size.Y, ie24RGB, ColorOf(Background).Value);
+    const TPoint Corner(Size.X - 1, Size.Y - 1);
+    EXPECT_EQ(Tool().StartPainting(Corner.X, Corner.Y), TRect(Corner.X - 2, Corner.Y - 2, Size.X, Size.Y));
+    std::vector<TIEPixel> Row(std::size_t(Size.X));
+    ComposeRow(Bitmap(), Tool().Stroke(), Corner.Y, 0, Size.X, Row.data());
+    EXPECT_EQ(Row.back(), InkPixel) << "not shown";
+    Tool().EndPainting();
+    EXPECT_EQ(Bitmap().PixelAt(Corner.X, Corner.Y), InkPixel) << "not written";
+    EXPECT_EQ(Bitmap().PixelAt(Corner.X - 3, Corner.Y), Background);
+    Bitmap().Allocate(100, 70, ie24RGB, ColorOf(Background).Value);
+  }
+}
+
 TEST_F(BrushToolTest, NothingIsWrittenOutsideTheBitmap) {
   struct TCase {
     const char* Name;
