@@ -24,7 +24,7 @@ TRect TIEBrushToolInteraction::Discard() {
   const int Width = FBitmap.Width(), Height = FBitmap.Height();
   // Every stamp of a dotted figure starts here, with the last one merged: an empty stroke
   // already fitted to the bitmap is what a reset would leave.
-  if (Dropped.IsEmpty() && Width == FFitWidth && Height == FFitHeight) return Dropped;
+  if (Dropped.IsEmpty() && Width == FFitWidth && Height == FFitHeight) return {};
   FStroke.Reset(Width, Height);
   FFitWidth = Width;
   FFitHeight = Height;

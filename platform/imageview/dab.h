@@ -118,18 +118,54 @@ inline std::uint64_t SprayDrawsBelow(double Density) {
   return std::uint64_t(std::ceil(Density * 0x1p53));  // a power of two: exact
 }
 
-// PaintDab's pixels, the same ones drawing the same random numbers in the same order, handed
-// out a row at a time: PlotRow(y, x0, bits) with bit k of bits for pixel x0 + k, x0 stepping by
-// 64 from the clipped box's left across a wide dab. The brush tool paints thousands of dabs a
-// second, most of them small: which pixels and rows a spray keeps is random, so small dabs are
-// gathered without a branch on each, and a row's run is found once, not pixel by pixel.
+// The two ways PaintDabRows goes: small dabs apart, with little set-up.
+namespace DabDetail {
+
+// A brush up to 8 across: the whole box in one word, a byte a row, each pixel drawn for in the
+// bits' order.
 template <class TPlotRow>
-void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
-                  const TRect& Clip, TPlotRow&& PlotRow) {
-  const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
-  if (Box.IsEmpty()) return;
-  const bool Spray = Fill == iebfSpray;
-  const std::uint64_t Below = SprayDrawsBelow(Density);
+void SmallDab(int X, int Y, const TIEDisc& Disc, const TRect& Box, bool Spray, std::uint64_t Below,
+              TIESprayGenerator& Random, TPlotRow& PlotRow) {
+  const int C0 = int((long long)Box.Left - ((long long)X + Disc.Lo));
+  const int R0 = int((long long)Box.Top - ((long long)Y + Disc.Lo));
+  const int W = int((long long)Box.Right - Box.Left), H = int((long long)Box.Bottom - Box.Top);
+  const std::uint64_t Cols = (((std::uint64_t(1) << W) - 1) << C0) * 0x0101010101010101ull;
+  const std::uint64_t Rows = (H == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * H)) - 1) << (8 * R0);
+  const std::uint64_t In = Disc.Block() & Cols & Rows;
+  // A local copy: the draws need no store between them.
+  TIESprayGenerator Draws = Random;
+  std::uint64_t Keep = In;
+  if (Spray) {
+    Keep = 0;
+    for (std::uint64_t M = In; M; M &= M - 1) Keep |= std::uint64_t((Draws.Next() >> 11) < Below) << __builtin_ctzll(M);
+  }
+  Random = Draws;
+  if (Keep == 0) {
+    if (In == 0) return;
+    std::uint64_t M = In;
+    for (std::uint64_t Pick = Random.Below(std::uint64_t(__builtin_popcountll(In))); Pick; --Pick) M &= M - 1;
+    const int Bit = __builtin_ctzll(M);
+    PlotRow(Box.Top + (Bit / 8 - R0), Box.Left, std::uint64_t(1) << (Bit % 8 - C0));
+    return;
+  }
+  // Which rows kept anything is random: gathered first, then handed out.
+  struct TRow {
+    int Y;
+    std::uint64_t Bits;
+  } Out[8];
+  int Count = 0;
+  for (int R = 0; R < H; ++R) {
+    const std::uint64_t Bits = Keep >> (8 * (R0 + R) + C0) & 0xFF;
+    Out[Count] = {Box.Top + R, Bits};
+    Count += Bits != 0;
+  }
+  for (int I = 0; I < Count; ++I) PlotRow(Out[I].Y, Box.Left, Out[I].Bits);
+}
+
+// Any brush, a row's run at a time.
+template <class TPlotRow>
+[[gnu::noinline]] void RunDab(int X, int Y, const TIEDisc& Disc, const TRect& Box, bool Spray, std::uint64_t Below,
+                              TIESprayGenerator& Random, TPlotRow& PlotRow) {
   // The pixels [Left, Right) of row PY that the disc covers inside the box.
   const auto Run = [&](int PY, long long& Left, long long& Right) {
     int First, Last;
@@ -137,50 +173,18 @@ void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double D
     Left = std::max<long long>(Box.Left, (long long)X + First);
     Right = std::min<long long>(Box.Right, (long long)X + Last + 1);
   };
-  // A local copy: the draws need no store between them, whatever the plotting does.
+  // The bits [From, To) of a word, each kept as its draw falls for a spray.
+  const auto Draw = [&](TIESprayGenerator& Draws, int From, int To) {
+    if (!Spray) return (To - From == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (To - From)) - 1) << From;
+    std::uint64_t Bits = 0;
+    for (int K = From; K < To; ++K) Bits |= std::uint64_t((Draws.Next() >> 11) < Below) << K;
+    return Bits;
+  };
   TIESprayGenerator Draws = Random;
   bool Painted = false;
   long long Inside = 0;
-  if (Disc.Size <= 8) {
-    // The whole box in one word, a byte a row, each pixel drawn for in the bits' order.
-    const int C0 = int((long long)Box.Left - ((long long)X + Disc.Lo));
-    const int R0 = int((long long)Box.Top - ((long long)Y + Disc.Lo));
-    const int W = int((long long)Box.Right - Box.Left), H = int((long long)Box.Bottom - Box.Top);
-    const std::uint64_t Cols = (((std::uint64_t(1) << W) - 1) << C0) * 0x0101010101010101ull;
-    const std::uint64_t Rows = (H == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * H)) - 1) << (8 * R0);
-    const std::uint64_t In = Disc.Block() & Cols & Rows;
-    std::uint64_t Keep = In;
-    if (Spray) {
-      Keep = 0;
-      for (std::uint64_t M = In; M; M &= M - 1)
-        Keep |= std::uint64_t((Draws.Next() >> 11) < Below) << __builtin_ctzll(M);
-    }
-    if (Keep == 0) {
-      Random = Draws;
-      if (In == 0) return;
-      std::uint64_t M = In;
-      for (std::uint64_t Pick = Random.Below(std::uint64_t(__builtin_popcountll(In))); Pick; --Pick) M &= M - 1;
-      const int Bit = __builtin_ctzll(M);
-      PlotRow(Box.Top + (Bit / 8 - R0), Box.Left, std::uint64_t(1) << (Bit % 8 - C0));
-      return;
-    }
-    struct TRow {
-      int Y;
-      std::uint64_t Bits;
-    } Out[8];
-    int Count = 0;
-    for (int R = 0; R < H; ++R) {
-      const std::uint64_t Bits = Keep >> (8 * (R0 + R) + C0) & 0xFF;
-      Out[Count] = {Box.Top + R, Bits};
-      Count += Bits != 0;
-    }
-    Random = Draws;
-    for (int I = 0; I < Count; ++I) PlotRow(Out[I].Y, Box.Left, Out[I].Bits);
-    return;
-  }
   if (Box.Right - (long long)Box.Left <= 64 && Box.Bottom - (long long)Box.Top <= 64) {
-    // A small dab, a word a row: its rows gathered without a branch on what each drew, then
-    // handed out, since which rows paint anything is random.
+    // A word a row: the rows gathered, then handed out, as for the smallest dabs.
     struct TRow {
       int Y;
       std::uint64_t Bits;
@@ -191,12 +195,7 @@ void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double D
       Run(PY, Left, Right);
       const int From = int(Left - Box.Left), To = int(std::max(Left, Right) - Box.Left);
       Inside += To - From;
-      std::uint64_t Bits = 0;
-      if (Spray) {
-        for (int K = From; K < To; ++K) Bits |= std::uint64_t((Draws.Next() >> 11) < Below) << K;
-      } else if (To > From) {
-        Bits = (To - From == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (To - From)) - 1) << From;
-      }
+      const std::uint64_t Bits = To > From ? Draw(Draws, From, To) : 0;
       Rows[Count] = {PY, Bits};
       Count += Bits != 0;
     }
@@ -207,16 +206,9 @@ void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double D
       long long Left, Right;
       Run(PY, Left, Right);
       if (Left >= Right) continue;
-    Inside += Right - Left;
-    for (long long PX0 = Box.Left + (Left - Box.Left) / 64 * 64; PX0 < Right; PX0 += 64) {
-      const int From = int(std::max(Left, PX0) - PX0), To = int(std::min(Right, PX0 + 64) - PX0);
-      std::uint64_t Bits;
-      if (Spray) {
-        Bits = 0;
-        for (int K = From; K < To; ++K) Bits |= std::uint64_t((Draws.Next() >> 11) < Below) << K;
-      } else {
-        Bits = (To - From == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (To - From)) - 1) << From;
-      }
+      Inside += Right - Left;
+      for (long long PX0 = Box.Left + (Left - Box.Left) / 64 * 64; PX0 < Right; PX0 += 64) {
+        const std::uint64_t Bits = Draw(Draws, int(std::max(Left, PX0) - PX0), int(std::min(Right, PX0 + 64) - PX0));
         if (Bits == 0) continue;
         PlotRow(PY, int(PX0), Bits);
         Painted = true;
@@ -225,6 +217,7 @@ void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double D
   }
   Random = Draws;
   if (Painted || Inside == 0) return;
+  // Sparse spray missed every pixel: one of them, as PaintDab picks it.
   std::uint64_t Pick = Random.Below(std::uint64_t(Inside));
   for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
     long long Left, Right;
@@ -237,6 +230,26 @@ void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double D
     }
     Pick -= std::uint64_t(Right - Left);
   }
+}
+
+}  // namespace DabDetail
+
+// PaintDab's pixels, the same ones drawing the same random numbers in the same order, handed
+// out a row at a time: PlotRow(y, x0, bits) with bit k of bits for pixel x0 + k, x0 stepping by
+// 64 from the clipped box's left across a wide dab. The brush tool paints thousands of dabs a
+// second, most of them small: which pixels and rows a spray keeps is random, so they are
+// gathered without a branch on each, and a row's run is found once, not pixel by pixel.
+template <class TPlotRow>
+void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
+                  const TRect& Clip, TPlotRow&& PlotRow) {
+  const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
+  if (Box.IsEmpty()) return;
+  const bool Spray = Fill == iebfSpray;
+  const std::uint64_t Below = Spray ? SprayDrawsBelow(Density) : 0;
+  if (Disc.Size <= 8)
+    DabDetail::SmallDab(X, Y, Disc, Box, Spray, Below, Random, PlotRow);
+  else
+    DabDetail::RunDab(X, Y, Disc, Box, Spray, Below, Random, PlotRow);
 }
 
 // Calls Dab(x, y) for the dab centres of a straight run from From (excluded, it has its dab)

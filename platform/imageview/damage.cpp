@@ -15,7 +15,11 @@ void TIEDamage::SetBounds(int Width, int Height) {
 void TIEDamage::Add(const TRect& Area) {
   const TRect Inside = Area.Intersected(FBounds);
   if (Inside.IsEmpty()) return;
-  if (!FCoarse && !FExact.empty()) {
+  if (FCoarse) {
+    Mark(Inside);
+    return;
+  }
+  if (!FExact.empty()) {
     // Touching pieces, as the dabs of a drag are, repaint as one while they fit in a cell.
     TRect& Last = FExact.back();
     const TRect Both = Last.United(Inside);
@@ -26,15 +30,13 @@ void TIEDamage::Add(const TRect& Area) {
       return;
     }
   }
-  if (!FCoarse && FExact.size() < ExactLimit) {
+  if (FExact.size() < ExactLimit) {
     FExact.push_back(Inside);
     return;
   }
-  if (!FCoarse) {
-    FCoarse = true;
-    for (const TRect& R : FExact) Mark(R);
-    FExact.clear();
-  }
+  FCoarse = true;
+  for (const TRect& R : FExact) Mark(R);
+  FExact.clear();
   Mark(Inside);
 }
 
