@@ -115,7 +115,9 @@ void PaintDab(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Densi
 inline std::uint64_t SprayDrawsBelow(double Density) {
   if (!(Density < 1)) return std::uint64_t(1) << 53;
   if (!(Density > 0)) return 0;
-  return std::uint64_t(std::ceil(Density * 0x1p53));  // a power of two: exact
+  const double Scaled = Density * 0x1p53;  // a power of two: exact, and below 2^53
+  const std::uint64_t Whole = std::uint64_t(Scaled);
+  return Whole + (double(Whole) < Scaled);  // rounded up, cheaper than ceil: every dab asks
 }
 
 // The two ways PaintDabRows goes: small dabs apart, with little set-up.

@@ -40,27 +40,30 @@ void TIEDamage::Add(const TRect& Area) {
   Mark(Inside);
 }
 
+inline void TIEDamage::Join(TCellBox& Box, unsigned Left, unsigned Top, unsigned Right, unsigned Bottom) {
+  Box = {std::uint8_t(std::min<unsigned>(Box.Left, Left)), std::uint8_t(std::min<unsigned>(Box.Top, Top)),
+         std::uint8_t(std::max<unsigned>(Box.Right, Right)), std::uint8_t(std::max<unsigned>(Box.Bottom, Bottom))};
+}
+
+void TIEDamage::JoinAcross(TCellBox* Cells, std::size_t Across, unsigned L, unsigned T, unsigned R, unsigned B) {
+  const unsigned CX0 = L / Cell, CX1 = R / Cell, CY0 = T / Cell, CY1 = B / Cell;
+  for (unsigned CY = CY0; CY <= CY1; ++CY) {
+    const unsigned Top = CY == CY0 ? T % Cell : 0, Bottom = CY == CY1 ? B % Cell + 1 : Cell;
+    for (unsigned CX = CX0; CX <= CX1; ++CX)
+      Join(Cells[CY * Across + CX], CX == CX0 ? L % Cell : 0, Top, CX == CX1 ? R % Cell + 1 : Cell, Bottom);
+  }
+}
+
 void TIEDamage::Mark(const TRect& Area) {
   // Inside the bounds, so nothing is negative: cells by shifts. Every dab of a long stroke or
   // a dotted figure comes here, most of them inside one cell.
   const unsigned L = unsigned(Area.Left), T = unsigned(Area.Top), R = unsigned(Area.Right) - 1,
                  B = unsigned(Area.Bottom) - 1;
-  const unsigned CX0 = L / Cell, CX1 = R / Cell, CY0 = T / Cell, CY1 = B / Cell;
-  const auto Join = [](TCellBox& Box, unsigned Left, unsigned Top, unsigned Right, unsigned Bottom) {
-    Box = {std::uint8_t(std::min<unsigned>(Box.Left, Left)), std::uint8_t(std::min<unsigned>(Box.Top, Top)),
-           std::uint8_t(std::max<unsigned>(Box.Right, Right)), std::uint8_t(std::max<unsigned>(Box.Bottom, Bottom))};
-  };
-  TCellBox* const Cells = FCells.data();
   const std::size_t Across = unsigned(FCellsAcross);
-  if (CX0 == CX1 && CY0 == CY1) {
-    Join(Cells[CY0 * Across + CX0], L % Cell, T % Cell, R % Cell + 1, B % Cell + 1);
-  } else {
-    for (unsigned CY = CY0; CY <= CY1; ++CY) {
-      const unsigned Top = CY == CY0 ? T % Cell : 0, Bottom = CY == CY1 ? B % Cell + 1 : Cell;
-      for (unsigned CX = CX0; CX <= CX1; ++CX)
-        Join(Cells[CY * Across + CX], CX == CX0 ? L % Cell : 0, Top, CX == CX1 ? R % Cell + 1 : Cell, Bottom);
-    }
-  }
+  if (L / Cell == R / Cell && T / Cell == B / Cell)
+    Join(FCells[T / Cell * Across + L / Cell], L % Cell, T % Cell, R % Cell + 1, B % Cell + 1);
+  else
+    JoinAcross(FCells.data(), Across, L, T, R, B);
   FMarked = FMarked.United(Area);
 }
 
