@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Unit5.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "circleskip.h"
 #include "ui_Unit5.h"
@@ -18,12 +16,6 @@ TForm5* Form5 = nullptr;
 
 namespace {
 bool IsUnset(TPoint P) { return P.X == 0 && P.Y == 0; }
-
-// A huge circle's points lie beyond int, and nothing beyond int is shown: held at int's ends.
-TPoint Clamped(std::int64_t X, std::int64_t Y) {
-  constexpr std::int64_t Lo = std::numeric_limits<int>::min(), Hi = std::numeric_limits<int>::max();
-  return TPoint(int(std::clamp(X, Lo, Hi)), int(std::clamp(Y, Lo, Hi)));
-}
 }  // namespace
 
 double PointDistance(TPoint P1, TPoint P2) {
@@ -106,20 +98,27 @@ void TForm5::LinePoint(TPoint newpoint, bool adrawcircle) {
 void TForm5::BresenhamCircle(int CenterX, int CenterY, int Radius, TCanvas*, TColor) {
   // Only bitmap pixels the view shows now take a stamp, whatever the zoom and scroll.
   const TRect Shown = Iv->VisibleBitmapRect();
+  TIEBrushToolInteraction* const Brush = Iv->BrushTool;
   int StampCounter = 0;
+  // A huge circle's points lie beyond int; Shown lies in the bitmap, so they are tested as they
+  // are, and any it holds fits an int.
+  const auto Stamp = [&](std::int64_t X, std::int64_t Y) {
+    if (X < Shown.Left || X >= Shown.Right || Y < Shown.Top || Y >= Shown.Bottom) return;
+    Brush->StartPainting(int(X), int(Y));
+    Brush->EndPainting();
+  };
   const auto PlotCirclePoints = [&](int cx, int cy, int a, int b) {
-    StampCounter = (StampCounter + 1) % 3;
-    if (StampCounter != 0) return;
+    if (++StampCounter < 3) return;
+    StampCounter = 0;
     const std::int64_t X = cx, Y = cy;
-    const TPoint Points[] = {Clamped(X + a, Y + b), Clamped(X - a, Y + b), Clamped(X + a, Y - b),
-                             Clamped(X - a, Y - b), Clamped(X + b, Y + a), Clamped(X - b, Y + a),
-                             Clamped(X + b, Y - a), Clamped(X - b, Y - a)};
-    for (const TPoint& P : Points) {
-      if (Shown.Contains(P.X, P.Y)) {
-        Iv->BrushTool->StartPainting(P.X, P.Y);
-        Iv->BrushTool->EndPainting();
-      }
-    }
+    Stamp(X + a, Y + b);
+    Stamp(X - a, Y + b);
+    Stamp(X + a, Y - b);
+    Stamp(X - a, Y - b);
+    Stamp(X + b, Y + a);
+    Stamp(X - b, Y + a);
+    Stamp(X + b, Y - a);
+    Stamp(X - b, Y - a);
   };
 
   // 64-bit: the decision value of a huge radius outgrows int.
