@@ -49,8 +49,7 @@ struct TIEDisc {
   // The offsets [First, Last] that row DY of the box covers, Lo <= DY <= Hi: one run, never
   // empty, centred as the disc is.
   void RowRun(int DY, int& First, int& Last) const {
-    const int Row = DY - Lo;
-    Last = Row < KeptRows ? FLast[Row] : LastOf(Size, DY);
+    Last = Size <= KeptRows ? FLast[DY - Lo] : LastOf(Size, DY);
     First = (Size % 2 == 0 ? -1 : 0) - Last;
   }
   // For sizes up to 8, the disc as bit 8 * row + column of its box.
@@ -74,8 +73,8 @@ struct TIEDisc {
     const long long Root = (long long)std::sqrt(double((long long)Size * Size - V * V));
     return int((Root - E) / 2);
   }
-  // The runs of a brush's first rows, worked out once: a small brush's dab is a few pixels and
-  // a root a row would cost as much as its random draws.
+  // A small brush's runs, worked out once: its dab is a few pixels, and a root a row would cost
+  // as much as their random draws. A larger brush's rows are long enough to pay for their roots.
   static constexpr int KeptRows = 64;
   std::uint8_t FLast[KeptRows];
   std::uint64_t FBlock = 0;

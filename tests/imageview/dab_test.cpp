@@ -203,6 +203,7 @@ TEST(PaintDabRows, PlotsWhatPaintDabPlotsFromTheSameDraws) {
       {"two words a row", 500, 500, 130, Everywhere},
       {"words from a clip edge off the word grid", 1000, 1000, 150, {937, 950, 1200, 1010}},
       {"a narrow strip of a huge brush", 15, 150, 200, {10, 0, 20, 300}},
+      {"the first rows of the largest brush", 2048, 2048, 4096, {0, 0, 4096, 66}},
       {"clipped left", -1, 40, 7, Small},
       {"clipped at the far corner", 99, 79, 8, Small},
       {"clipped above, every row of the word", 50, -3, 64, Small},
