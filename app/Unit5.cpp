@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "circleskip.h"
 #include "ui_Unit5.h"
@@ -100,10 +101,10 @@ void TForm5::BresenhamCircle(int CenterX, int CenterY, int Radius, TCanvas*, TCo
   const TRect Shown = Iv->VisibleBitmapRect();
   TIEBrushToolInteraction* const Brush = Iv->BrushTool;
   int StampCounter = 0;
-  // A huge circle's points lie beyond int; Shown lies in the bitmap, so they are tested as they
-  // are, and any it holds fits an int.
+  // A huge circle's points lie beyond int, where Shown, which lies in the bitmap, never reaches.
   const auto Stamp = [&](std::int64_t X, std::int64_t Y) {
-    if (X < Shown.Left || X >= Shown.Right || Y < Shown.Top || Y >= Shown.Bottom) return;
+    constexpr std::int64_t Lo = std::numeric_limits<int>::min(), Hi = std::numeric_limits<int>::max();
+    if (X < Lo || X > Hi || Y < Lo || Y > Hi || !PtInRect(Shown, TPoint(int(X), int(Y)))) return;
     Brush->StartPainting(int(X), int(Y));
     Brush->EndPainting();
   };

@@ -10,5 +10,3 @@ SHORT GetKeyState(int nVirtKey) {
   if (nVirtKey == VK_MENU) Down = Keys.testFlag(Qt::AltModifier);
   return Down ? SHORT(-0x8000) : SHORT(0);
 }
-
-BOOL PtInRect(const TRect& lprc, const TPoint& pt) { return lprc.Contains(pt.X, pt.Y) ? 1 : 0; }

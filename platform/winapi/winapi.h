@@ -11,5 +11,5 @@ enum : int { VK_CONTROL = 0x11, VK_MENU = 0x12 };
 
 // Negative while the key is down, as of the input message being handled.
 SHORT GetKeyState(int nVirtKey);
-// Left and top inside, right and bottom outside.
-BOOL PtInRect(const TRect& lprc, const TPoint& pt);
+// Left and top inside, right and bottom outside. Inline: a dotted circle asks it for every point.
+inline BOOL PtInRect(const TRect& lprc, const TPoint& pt) { return lprc.Contains(pt.X, pt.Y) ? 1 : 0; }
