@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -213,8 +214,11 @@ class TTableReporter : public benchmark::BenchmarkReporter {
 // Exit code of a child whose display server would not start.
 constexpr int NoServer = 3;
 
+// What a child that a signal ended returns: its number, negated.
+constexpr int Killed = -1000;
+
 // Runs this program again on a real platform with the same arguments; returns its exit code
-// (-1 if it could not run) and what it printed.
+// (-1 if it could not run, Killed - signal if a signal ended it) and what it printed.
 int RunChild(const std::vector<std::string>& Arguments, std::string& Output) {
   std::vector<char*> Argv;
   for (const std::string& A : Arguments) Argv.push_back(const_cast<char*>(A.c_str()));
@@ -234,6 +238,7 @@ int RunChild(const std::vector<std::string>& Arguments, std::string& Output) {
   close(Pipe[0]);
   int Status = 0;
   if (Failed || waitpid(Child, &Status, 0) != Child) return -1;
+  if (WIFSIGNALED(Status)) return Killed - WTERMSIG(Status);
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
@@ -314,7 +319,15 @@ int main(int argc, char** argv) {
     Child.insert(Child.end(), Passed.begin(), Passed.end());
     Child.push_back(std::string("--platform=") + On);
     std::string Output;
-    const int Code = bench::RunChild(Child, Output);
+    int Code = bench::RunChild(Child, Output);
+    // Qt 6.4's Wayland client now and then aborts in the Wayland library (a proxy's reference
+    // count asserted in wl_proxy_unref) while windows come and go: once in about ten runs, never
+    // twice running. It is run once more, and said so; a second abort fails the run.
+    if (Code == bench::Killed - SIGABRT && std::string(On) == "wayland") {
+      Reporter.Note("wayland: the run was aborted (signal " + std::to_string(SIGABRT) + ") and was run again");
+      Output.clear();
+      Code = bench::RunChild(Child, Output);
+    }
     if (Code == bench::NoServer && std::string(On) == "wayland") {
       Reporter.Note(std::string("wayland rows not run: ") + Output.substr(0, Output.find('\n')));
       continue;
