@@ -55,7 +55,6 @@ class TStroke {
 
 void StrokeFigure(benchmark::State& State) {
   TProgram Program;
-  Program.View()->MaxFrameRate = EveryEvent;
   Program.Mark();
   TPeer Peer(ProgramViewSize(), 100);
   TStroke Ours(Program.View()), OnPeer(&Peer);
@@ -65,7 +64,6 @@ void StrokeFigure(benchmark::State& State) {
 
 void DragFigure(benchmark::State& State, double Zoom) {
   TProgram Program;
-  Program.View()->MaxFrameRate = EveryEvent;
   Program.View()->SetZoom(Zoom);
   PaintPending();
   Program.Mark();

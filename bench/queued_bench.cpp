@@ -48,9 +48,7 @@ class TQueuedDrag : public TPathDrag {
 
 void QueuedFigure(benchmark::State& State, int Queued) {
   TProgram Program;
-  // Each move hands its change to Qt as it ends, which paints once the queue is through; the
-  // view's own pacing to the screen's frames is another matter, timed by no clock here.
-  Program.View()->MaxFrameRate = EveryEvent;
+  // Each move hands its change to Qt as it ends, which paints once the queue is through.
   Program.Mark();
   TPeer Peer(ProgramViewSize(), 100);
   double PerQueue = 0;

@@ -21,10 +21,6 @@ constexpr double FillValue = 5847301.0;  // the colour FormCreate fills it with
 constexpr int BrushSize = 3;
 constexpr std::size_t ImageBytes = std::size_t(ImageWidth) * ImageHeight * 4;
 
-// A frame rate at which the view shows every move at once, as it does for moves that come slower
-// than the display's frames: the drag rows time each move with its own repaint.
-constexpr double EveryEvent = 1e9;
-
 // Point K of the drag rows' zigzag: 10-pixel moves (8 across, 6 up or down) inside the view.
 inline TPoint PathPoint(int K) {
   const int Phase = K % 40;

@@ -2,6 +2,7 @@
 #include "imageview/imageenview.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -9,7 +10,6 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -20,6 +20,9 @@
 namespace {
 // A wheel notch in angleDelta units; finer wheels add up to one.
 constexpr int Notch = 120;
+
+// Posted to the view at low priority, so that it comes after the input already queued.
+const QEvent::Type HandOverEvent = QEvent::Type(QEvent::registerEventType());
 
 // The view's pixels are opaque 0xFFRRGGBB words, valid as they are in any of these formats,
 // premultiplied or not; the backing stores of xcb and Wayland are premultiplied ARGB32.
@@ -35,11 +38,8 @@ TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The program may change the image from anywhere; while one of our events runs, its end shows it.
   FCore.OnDamage = [this] {
-    if (FInEvent == 0) ShowDamage();
+    if (FInEvent == 0) ShowDamage(shSoon);
   };
-  FFrame.setSingleShot(true);
-  FFrame.setTimerType(Qt::PreciseTimer);
-  connect(&FFrame, &QTimer::timeout, this, &TImageEnView::HandOver);
   FitViewSize();
 }
 
@@ -64,8 +64,7 @@ void TImageEnView::resizeEvent(QResizeEvent* Event) {
 
 bool TImageEnView::event(QEvent* Event) {
   // The program's handlers run inside the view's events (the press raises OnUserInteraction):
-  // whatever the event changed goes to Qt once, when it is done, or, for the input that comes
-  // faster than the screen shows it, with the next frame.
+  // whatever the event changed goes to Qt once, when it is done.
   ++FInEvent;
   const bool Handled = TControl::event(Event);
   --FInEvent;
@@ -74,61 +73,88 @@ bool TImageEnView::event(QEvent* Event) {
   // size, with no resize where the logical size stays. Qt 6.4 tells a widget so only through
   // this internal event, which reaches event() and not changeEvent(); a public one came with 6.6.
   if (Type == QEvent::ScreenChangeInternal) FitViewSize();
-  if (FInEvent == 0 && Type != QEvent::Paint) ShowDamage(Type == QEvent::MouseMove || Type == QEvent::Wheel);
+  if (Type == HandOverEvent) {
+    FHandOverPosted = false;
+    if (!FFrameInFlight) HandOver();
+    return true;
+  }
+  if (FInEvent > 0 || Type == QEvent::Paint) return Handled;
+  switch (Type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      ShowDamage(shNow);
+      break;
+    default:
+      // Moves, wheel turns and resizes come in runs: painting each of a queued run would only
+      // delay the last.
+      ShowDamage(shSoon);
+  }
   return Handled;
 }
 
-qint64 TImageEnView::FrameNanoseconds() const {
-  double Rate = MaxFrameRate;
-  if (!(Rate > 0)) Rate = screen() ? screen()->refreshRate() : 0;
-  if (!(Rate >= 1)) Rate = 60;
-  return qint64(1e9 / Rate);
+void TImageEnView::ShowDamage(TShow When) {
+  if (When == shNow) {
+    HandOver();
+  } else if (!FFrameInFlight && !FHandOverPosted && FCore.HasDamage()) {
+    // Until then the damage stays in the core, which merges what the queued moves add.
+    FHandOverPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(HandOverEvent), Qt::LowEventPriority);
+  }
+  // With a frame in flight, the frame's end takes the damage from the core.
 }
 
-void TImageEnView::ShowDamage(bool Paced) {
+void TImageEnView::HandOver() {
+  const std::vector<TRect> Areas = FCore.TakeDamage();
+  if (Areas.empty()) return;
   const qreal Ratio = devicePixelRatioF();
-  for (const TRect& Scr : FCore.TakeDamage()) {
+  QRegion Region;
+  for (const TRect& Scr : Areas) {
     const int L = int(std::floor(Scr.Left / Ratio));
     const int T = int(std::floor(Scr.Top / Ratio));
     const int R = int(std::ceil(Scr.Right / Ratio));
     const int B = int(std::ceil(Scr.Bottom / Ratio));
-    FWaiting.push_back(QRect(L, T, R - L, B - T));
+    Region += QRect(L, T, R - L, B - T);
   }
-  if (FWaiting.empty()) return;
-  if (Paced && FLastHandOver.isValid()) {
-    // Qt's repaint manager paints at the next pass of the event loop, however soon: the view
-    // keeps to the frame itself. A move after a pause is shown at once.
-    const qint64 Left = FrameNanoseconds() - FLastHandOver.nsecsElapsed();
-    if (Left > 0) {
-      if (!FFrame.isActive()) FFrame.start(std::chrono::milliseconds((Left + 999999) / 1000000));
-      return;
-    }
-  }
-  HandOver();
+  // Painted and flushed before returning, not at another pass of the event loop.
+  repaint(Region);
 }
 
-void TImageEnView::HandOver() {
-  FFrame.stop();
-  // One rectangle at a time: Qt's dirty region joins them, and a region built here would be
-  // allocated at every move.
-  for (const QRect& Area : FWaiting) {
-    // Qt joins each rectangle into the window's dirty region at a cost that grows with the
-    // region's pieces, so moves queued up behind a busy loop would cost more each: past a few
-    // since the last paint, they go as cells of a grid, which join into a region that stays small.
-    if (FHandedOver++ < HandOverExact) {
-      update(Area);
-      continue;
-    }
-    const int L = Area.left() & ~(HandOverCell - 1), T = Area.top() & ~(HandOverCell - 1);
-    const int R = (Area.right() | (HandOverCell - 1)) + 1, B = (Area.bottom() | (HandOverCell - 1)) + 1;
-    update(QRect(L, T, R - L, B - T));
+void TImageEnView::FrameSent() {
+  // Only Wayland's compositor says when it has taken a frame; Qt holds an update request until
+  // then. An X server has taken a flush by the time Qt's next paint of those pixels begins
+  // (Qt waits for it there), and offscreen there is no display at all.
+  static const bool Says = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  QWindow* Window = window()->windowHandle();
+  if (!Says || !Window) return;
+  if (FFrameWindow != Window) {
+    if (FFrameWindow) FFrameWindow->removeEventFilter(this);
+    Window->installEventFilter(this);
+    FFrameWindow = Window;
   }
-  FWaiting.clear();
-  FLastHandOver.start();
+  FFrameInFlight = true;
+  Window->requestUpdate();
+}
+
+bool TImageEnView::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FFrameWindow && Event->type() == QEvent::UpdateRequest && FFrameInFlight) {
+    FFrameInFlight = false;
+    HandOver();
+    // Ours: passed on, the window would repaint the whole of itself.
+    return true;
+  }
+  return TControl::eventFilter(Watched, Event);
+}
+
+void TImageEnView::hideEvent(QHideEvent* Event) {
+  // A hidden window's frame may never be answered; showing it again repaints it all.
+  FFrameInFlight = false;
+  TControl::hideEvent(Event);
 }
 
 void TImageEnView::paintEvent(QPaintEvent* Event) {
-  FHandedOver = 0;
   const qreal Ratio = devicePixelRatioF();
   const TRect View = ClientRect();
   // Painting into the window's backing store, rows compose straight into it; any other device
@@ -169,6 +195,7 @@ void TImageEnView::paintEvent(QPaintEvent* Event) {
     Tile.setDevicePixelRatio(Ratio);
     Painter->drawImage(QPointF(Scr.Left / Ratio, Scr.Top / Ratio), Tile);
   }
+  if (Window && Device == Window->paintDevice()) FrameSent();
 }
 
 TPoint TImageEnView::BitmapPointOf(const QMouseEvent* Event) const {

@@ -6,11 +6,10 @@
 #pragma once
 
 #include <QColor>
-#include <QElapsedTimer>
+#include <QPointer>
 #include <QRect>
-#include <QTimer>
+#include <QWindow>
 #include <optional>
-#include <vector>
 
 #include "imageview/viewcore.h"
 #include "vcl/controls.h"
@@ -59,8 +58,11 @@ class TImageEnView : public TControl {
   void UnlockUpdate() { FCore.Unlock(); }
   void LockPaint() { FCore.Lock(); }
   void UnlockPaint() { FCore.Unlock(); }
-  // The program's refresh: shows whatever changed since, unless locked.
-  void Update() { ShowDamage(); }
+  // The program's refresh: shows whatever changed since, unless locked; inside one of the view's
+  // own events, that event's end shows it.
+  void Update() {
+    if (FInEvent == 0) ShowDamage(shSoon);
+  }
 
   // The colour around the image.
   TColor Background() const { return FBackground; }
@@ -81,12 +83,12 @@ class TImageEnView : public TControl {
   bool PlayLoop = true;
   void setPlayLoop(bool Value) { PlayLoop = Value; }
 
-  // While moves and wheel turns keep arriving, what they change goes to the screen at most this
-  // many times a second; 0 follows the refresh rate of the view's screen. A press, a release and
-  // a key are shown at once, with whatever was waiting.
-  double MaxFrameRate = 0;
-  // Changes are waiting for the next frame.
-  bool FramePending() const { return !FWaiting.empty(); }
+  // No timer paces the view. A press, a release and a key are painted and flushed before their
+  // event returns. What moves and wheel turns change is painted once the input queued behind
+  // them is handled, all together, unless the display has not yet taken the last frame (a
+  // Wayland frame callback pending): then it goes out the moment that frame is done.
+  // Changes are waiting for one of those.
+  bool FramePending() const { return FCore.HasDamage() && (FFrameInFlight || FHandOverPosted); }
 
   // Rectangles painted so far, by how they reached the device: written straight into the
   // window's backing store, or drawn through an image of their own (grab(), other formats).
@@ -110,13 +112,22 @@ class TImageEnView : public TControl {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
-  // Takes the core's damage and asks Qt to repaint it, now or, paced, at the next frame when
-  // the last went less than a frame ago.
-  void ShowDamage(bool Paced = false);
+  enum TShow {
+    shNow,  // painted and flushed before the event returns
+    // once the input queued behind this event is handled, or, with a frame in flight, once
+    // the display has taken it
+    shSoon
+  };
+  void ShowDamage(TShow When);
+  // Paints the core's damage and flushes it.
   void HandOver();
-  qint64 FrameNanoseconds() const;
+  // After a paint that reached the window: the display tells, through an update request, when
+  // it has taken that frame, where it says so at all.
+  void FrameSent();
   TPoint BitmapPointOf(const QMouseEvent* Event) const;
   void FitViewSize();
   void UndoOrRedo(bool Redo);
@@ -133,11 +144,9 @@ class TImageEnView : public TControl {
   std::optional<TPoint> FPending;
   long long FWheelDelta = 0;
   TPaintCounts FPaintCounts;
-  // Logical rectangles waiting for the frame timer; since when damage last went to Qt.
-  std::vector<QRect> FWaiting;
-  static constexpr int HandOverExact = 16;
-  static constexpr int HandOverCell = 64;  // logical pixels, a power of two
-  int FHandedOver = 0;  // rectangles given to Qt since the last paint
-  QTimer FFrame;
-  QElapsedTimer FLastHandOver;
+  // The last frame painted has not been taken by the display yet; its window, watched for the
+  // update request that says it has.
+  bool FFrameInFlight = false;
+  QPointer<QWindow> FFrameWindow;
+  bool FHandOverPosted = false;
 };

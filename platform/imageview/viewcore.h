@@ -49,6 +49,7 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
   void DamageAll();
   // The view's device rectangles to repaint, and forgets them; none while locked.
   std::vector<TRect> TakeDamage();
+  bool HasDamage() const { return FPendingAll || !FPending.IsEmpty(); }
   // Told, with nothing more, when damage is waiting and the view is not locked, once until it is
   // taken: the program may change the image while its owner is not handling anything.
   std::function<void()> OnDamage;

@@ -515,9 +515,6 @@ class TModelRun {
     RC_ASSERT(H == 1080);
     Image.assign(std::size_t(W) * H, PixelOf(StartBlue));
     Row.resize(std::size_t(W));
-    // Frames a millisecond apart: moves and wheel turns still wait for the next one, and a read
-    // of the window waits little.
-    Iv->MaxFrameRate = 1000;
     ExpectWholeImage("start-up");
     ViewChanged("start-up");
   }

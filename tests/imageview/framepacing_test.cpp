@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// What the view repaints and when: only what changed on the screen, moves and wheel turns at most
-// once a frame, and a press, a release or a key at once.
+// What the view repaints and when: only what changed on the screen; a press, a release or a key
+// before its event returns, every move at the event loop's next pass, and moves queued up behind
+// a busy loop together. (Holding moves while a frame is in flight needs a display that says when
+// it takes one: the real-window tests check that on Wayland.)
 #include <QBackingStore>
-#include <QElapsedTimer>
-#include <QThread>
+#include <functional>
 
 #include "support/formfixture.h"
 
@@ -45,42 +46,19 @@ TEST_F(FramePacingTest, MergingAStrokeAlreadyShownRepaintsNothing) {
   }
 }
 
-// Moves a millisecond apart, far faster than frames of 20 ms: paints come once a frame, and the
-// last move is shown with the frame after it.
-TEST_F(FramePacingTest, MovesFasterThanFramesArePaintedOnceAFrame) {
-  Iv->MaxFrameRate = 50;
-  Press({100, 200});
-  QCoreApplication::processEvents();
-  const int AfterPress = PaintEvents();
-  QElapsedTimer Clock;
-  Clock.start();
-  int X = 100;
-  while (Clock.elapsed() < 200) {
-    MoveTo({X = X < 900 ? X + 2 : 100, 200});
-    QThread::usleep(1000);
-  }
-  const qint64 Elapsed = Clock.elapsed();
-  const int Paints = PaintEvents() - AfterPress;
-  EXPECT_LE(Paints, Elapsed / 20 + 1) << "over " << Elapsed << " ms";
-  EXPECT_GE(Paints, 2) << "the frames did not come while the moves did";
-  AwaitFrame();
-  EXPECT_TRUE(WindowShowsTheView()) << "the last move is not on the screen";
-  Release({X, 200});
-}
-
-// However recent the last frame, a press, a release and a key are painted on the next pass of the
-// event loop; a move waits for its frame.
-TEST_F(FramePacingTest, APressAReleaseAndAKeyAreShownAtOnce) {
-  Iv->MaxFrameRate = 1;  // a frame a second: anything held back stays held back here
+// However fast they come, however recent the last paint: each move is on the screen once the
+// event loop has passed, with nothing waiting; a press, a release and a key are painted before
+// their event returns.
+TEST_F(FramePacingTest, EveryMoveIsShownAsItComesAndAPressAReleaseAndAKeyBeforeTheyReturn) {
   Press({100, 300});
   QCoreApplication::processEvents();
   const struct {
     const char* Name;
     std::function<void()> Send;
-    bool AtOnce;
+    bool BeforeItReturns;
   } Cases[] = {
       {"move", [&] { Send::Move(Iv, QPointF(Logical({140, 300}))); }, false},
-      {"release", [&] { Release({140, 300}); }, true},
+      {"move right after", [&] { Send::Move(Iv, QPointF(Logical({150, 304}))); }, false},
       {"press", [&] { Press({400, 300}); }, true},
       {"Ctrl+Z", [&] { Keys(Qt::Key_Z, Qt::ControlModifier); }, true},
   };
@@ -88,20 +66,27 @@ TEST_F(FramePacingTest, APressAReleaseAndAKeyAreShownAtOnce) {
     SCOPED_TRACE(C.Name);
     const int Before = PaintEvents();
     C.Send();
+    EXPECT_EQ(PaintEvents() > Before, C.BeforeItReturns);
     QCoreApplication::processEvents();
-    EXPECT_EQ(PaintEvents() > Before, C.AtOnce);
-    EXPECT_EQ(Iv->FramePending(), !C.AtOnce);
-    if (C.AtOnce) {
-      EXPECT_TRUE(WindowShowsTheView());
-    }
+    EXPECT_EQ(PaintEvents(), Before + 1);
+    EXPECT_FALSE(Iv->FramePending());
+    EXPECT_TRUE(WindowShowsTheView());
   }
+  Press({400, 300});
+  QCoreApplication::processEvents();
+  for (int K = 1; K <= 50; ++K) {
+    const int Before = PaintEvents();
+    Send::Move(Iv, QPointF(Logical({400 + 3 * K, 300 + K % 5})));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(PaintEvents(), Before + 1) << "move " << K;
+  }
+  EXPECT_TRUE(WindowShowsTheView());
 }
 
-// Moves that queued up while the program was busy, each shown as it comes, then one repaint: the
-// region handed to Qt stays a few pieces however many moves there were (Qt joins each rectangle
-// at a cost that grows with the pieces), and still covers every dab.
-TEST_F(FramePacingTest, QueuedMovesRepaintAFewPiecesCoveringThemAll) {
-  Iv->MaxFrameRate = 1e9;  // every move handed over as it ends
+// Moves that queued up while the program was busy are painted together, in one repaint whose
+// region stays a few pieces however many moves there were (Qt joins each rectangle at a cost
+// that grows with the pieces), and still covers every dab.
+TEST_F(FramePacingTest, QueuedMovesArePaintedTogetherInAFewPiecesCoveringThemAll) {
   struct TRegionLog : QObject {
     QRegion Last;
     bool eventFilter(QObject*, QEvent* Event) override {
@@ -120,8 +105,10 @@ TEST_F(FramePacingTest, QueuedMovesRepaintAFewPiecesCoveringThemAll) {
                                                       Qt::LeftButton, Qt::NoModifier));
     }
     Log.Last = {};
+    const int Before = PaintEvents();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    EXPECT_EQ(PaintEvents(), Before + 1);
     EXPECT_LE(Log.Last.rectCount(), 64);
     EXPECT_LT(Log.Last.boundingRect().height(), Iv->height());
     EXPECT_TRUE(WindowShowsTheView());
