@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,6 +120,47 @@ TEST_F(PaintPathTest, RepaintsAfterDrawingGoStraightIntoTheWindowsBackingStore) 
   EXPECT_EQ(Iv->PaintCounts().ThroughImage, 0) << "a rectangle went through an image of its own";
   const QPoint At = Iv->mapTo(Form, QPoint(0, 0)) * Form->devicePixelRatioF() + *Dot;
   EXPECT_EQ(Shown().pixel(At), White) << "the stroke is not on the screen";
+}
+
+// Moves a millisecond apart, each followed by a pass of the event loop. On X11 every move is
+// painted as it comes (the server has taken a flush by the time the next paint begins). On
+// Wayland, moves that come while the compositor has not yet answered the last frame wait for
+// that answer and go out together, so there are no more paints than the compositor's frames;
+// and the last move is on the screen a few frames after the moves stop.
+TEST_F(PaintPathTest, MovesArePaintedAsTheyComeAndHeldOnlyWhileAFrameIsInFlight) {
+  QWindow* Window = Form->windowHandle();
+  const QPoint From = Iv->mapTo(Form, QPoint(100, 300));
+  QTest::mousePress(Window, Qt::LeftButton, {}, From);
+  QCoreApplication::processEvents();
+  const long long AfterPress = Iv->PaintCounts().Direct;
+  int Moves = 0, PaintedAtOnce = 0;
+  QElapsedTimer Clock;
+  Clock.start();
+  while (Clock.elapsed() < 300) {
+    const long long Before = Iv->PaintCounts().Direct;
+    QTest::mouseMove(Window, From + QPoint(2 * (++Moves % 400), Moves % 7));
+    QCoreApplication::processEvents();
+    PaintedAtOnce += Iv->PaintCounts().Direct > Before;
+    QThread::usleep(1000);
+  }
+  const qint64 Elapsed = Clock.elapsed();
+  const long long Paints = Iv->PaintCounts().Direct - AfterPress;
+  if (Kind == TDisplayServer::X11) {
+    EXPECT_EQ(PaintedAtOnce, Moves) << "moves waited for something";
+  } else {
+    // The headless compositor's frames are 60 a second; 120 allows for a faster one.
+    EXPECT_LE(Paints, Elapsed * 120 / 1000 + 2) << Moves << " moves over " << Elapsed << " ms";
+    EXPECT_GE(Paints, 2) << "no frame came while the moves did";
+  }
+  Clock.restart();
+  ASSERT_TRUE(WaitFor([&] { return !Iv->FramePending(); })) << "the last moves were never painted";
+  EXPECT_LT(Clock.elapsed(), 200) << "the last move waited " << Clock.elapsed() << " ms";
+  const QImage Window1 = Shown();
+  const qreal Ratio = Iv->devicePixelRatioF();
+  const QImage Painted = Window1.copy(QRect(Iv->mapTo(Form, QPoint(0, 0)) * Ratio, Iv->size() * Ratio));
+  EXPECT_TRUE(Painted == Iv->grab().toImage().convertToFormat(QImage::Format_RGB32))
+      << "the window is not what a full repaint shows";
+  QTest::mouseRelease(Window, Qt::LeftButton, {}, From + QPoint(2 * (Moves % 400), Moves % 7));
 }
 
 // What the backing store got straight is what every other device gets through an image.
