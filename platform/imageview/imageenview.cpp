@@ -148,12 +148,6 @@ bool TImageEnView::eventFilter(QObject* Watched, QEvent* Event) {
   return TControl::eventFilter(Watched, Event);
 }
 
-void TImageEnView::hideEvent(QHideEvent* Event) {
-  // A hidden window's frame may never be answered; showing it again repaints it all.
-  FFrameInFlight = false;
-  TControl::hideEvent(Event);
-}
-
 void TImageEnView::paintEvent(QPaintEvent* Event) {
   const qreal Ratio = devicePixelRatioF();
   const TRect View = ClientRect();

@@ -128,39 +128,51 @@ TEST_F(PaintPathTest, RepaintsAfterDrawingGoStraightIntoTheWindowsBackingStore) 
 // that answer and go out together, so there are no more paints than the compositor's frames;
 // and the last move is on the screen a few frames after the moves stop.
 TEST_F(PaintPathTest, MovesArePaintedAsTheyComeAndHeldOnlyWhileAFrameIsInFlight) {
-  QWindow* Window = Form->windowHandle();
-  const QPoint From = Iv->mapTo(Form, QPoint(100, 300));
-  QTest::mousePress(Window, Qt::LeftButton, {}, From);
-  QCoreApplication::processEvents();
-  const long long AfterPress = Iv->PaintCounts().Direct;
-  int Moves = 0, PaintedAtOnce = 0;
-  QElapsedTimer Clock;
-  Clock.start();
-  while (Clock.elapsed() < 300) {
-    const long long Before = Iv->PaintCounts().Direct;
-    QTest::mouseMove(Window, From + QPoint(2 * (++Moves % 400), Moves % 7));
+  // Twice: hiding the window drops the frame it had in flight, which must not hold moves after.
+  for (const char* When : {"first shown", "hidden and shown again"}) {
+    SCOPED_TRACE(When);
+    if (std::string(When) != "first shown") {
+      Form->hide();
+      QCoreApplication::processEvents();
+      Form->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(Form, TimeoutMs));
+      ASSERT_TRUE(WaitFor([&] { return !Iv->FramePending(); }));
+    }
+    QWindow* Window = Form->windowHandle();
+    const QPoint From = Iv->mapTo(Form, QPoint(100, When[0] == 'f' ? 300 : 400));
+    QTest::mousePress(Window, Qt::LeftButton, {}, From);
     QCoreApplication::processEvents();
-    PaintedAtOnce += Iv->PaintCounts().Direct > Before;
-    QThread::usleep(1000);
+    const long long AfterPress = Iv->PaintCounts().Direct;
+    int Moves = 0, PaintedAtOnce = 0;
+    QElapsedTimer Clock;
+    Clock.start();
+    while (Clock.elapsed() < 300) {
+      const long long Before = Iv->PaintCounts().Direct;
+      ++Moves;
+      QTest::mouseMove(Window, From + QPoint(2 * (Moves % 400), Moves % 7));
+      QCoreApplication::processEvents();
+      PaintedAtOnce += Iv->PaintCounts().Direct > Before;
+      QThread::usleep(1000);
+    }
+    const qint64 Elapsed = Clock.elapsed();
+    const long long Paints = Iv->PaintCounts().Direct - AfterPress;
+    if (Kind == TDisplayServer::X11) {
+      EXPECT_EQ(PaintedAtOnce, Moves) << "moves waited for something";
+    } else {
+      // The headless compositor's frames are 60 a second; 120 allows for a faster one.
+      EXPECT_LE(Paints, Elapsed * 120 / 1000 + 2) << Moves << " moves over " << Elapsed << " ms";
+      EXPECT_GE(Paints, 2) << "no frame came while the moves did";
+    }
+    Clock.restart();
+    ASSERT_TRUE(WaitFor([&] { return !Iv->FramePending(); })) << "the last moves were never painted";
+    EXPECT_LT(Clock.elapsed(), 200) << "the last move waited " << Clock.elapsed() << " ms";
+    const qreal Ratio = Iv->devicePixelRatioF();
+    const QImage Painted = Shown().copy(QRect(Iv->mapTo(Form, QPoint(0, 0)) * Ratio, Iv->size() * Ratio));
+    EXPECT_TRUE(Painted == Iv->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "the window is not what a full repaint shows";
+    QTest::mouseRelease(Window, Qt::LeftButton, {}, From + QPoint(2 * (Moves % 400), Moves % 7));
+    QCoreApplication::processEvents();
   }
-  const qint64 Elapsed = Clock.elapsed();
-  const long long Paints = Iv->PaintCounts().Direct - AfterPress;
-  if (Kind == TDisplayServer::X11) {
-    EXPECT_EQ(PaintedAtOnce, Moves) << "moves waited for something";
-  } else {
-    // The headless compositor's frames are 60 a second; 120 allows for a faster one.
-    EXPECT_LE(Paints, Elapsed * 120 / 1000 + 2) << Moves << " moves over " << Elapsed << " ms";
-    EXPECT_GE(Paints, 2) << "no frame came while the moves did";
-  }
-  Clock.restart();
-  ASSERT_TRUE(WaitFor([&] { return !Iv->FramePending(); })) << "the last moves were never painted";
-  EXPECT_LT(Clock.elapsed(), 200) << "the last move waited " << Clock.elapsed() << " ms";
-  const QImage Window1 = Shown();
-  const qreal Ratio = Iv->devicePixelRatioF();
-  const QImage Painted = Window1.copy(QRect(Iv->mapTo(Form, QPoint(0, 0)) * Ratio, Iv->size() * Ratio));
-  EXPECT_TRUE(Painted == Iv->grab().toImage().convertToFormat(QImage::Format_RGB32))
-      << "the window is not what a full repaint shows";
-  QTest::mouseRelease(Window, Qt::LeftButton, {}, From + QPoint(2 * (Moves % 400), Moves % 7));
 }
 
 // What the backing store got straight is what every other device gets through an image.
