@@ -25,6 +25,10 @@ TEST_F(AccessibilityTest, ViewAndPanelAreNamedChildrenOfTheWindow) {
   ASSERT_NE(Panel, nullptr) << "no named instructions among the window's children";
   EXPECT_EQ(View->object(), Iv);
   EXPECT_EQ(Panel->object(), Form->Panel1);
+  EXPECT_EQ(View->text(QAccessible::Description),
+            "Press and drag to paint white spray. After a click, a Ctrl+click draws a straight stroke back to that "
+            "point and an Alt+click a dotted circle around it. The mouse wheel zooms. Ctrl+Z undoes the last step and "
+            "Ctrl+Y redoes it.");
   EXPECT_EQ(Panel->text(QAccessible::Description),
             "Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool. "
             "1st Click  than Ctrl+Click draws Lines using brush tool.(Hold Ctrl to mimic polyline)");

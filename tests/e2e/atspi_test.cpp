@@ -156,7 +156,8 @@ TEST_F(AtSpi, WindowIsAFrameHoldingTheCanvasAndTheInstructionsAsText) {
   EXPECT_EQ(Role(*View), "canvas");
   EXPECT_EQ(Property(*View, "org.a11y.atspi.Accessible", "Description").toString(),
             "Press and drag to paint white spray. After a click, a Ctrl+click draws a straight stroke back to that "
-            "point and an Alt+click a dotted circle around it. The mouse wheel zooms.");
+            "point and an Alt+click a dotted circle around it. The mouse wheel zooms. Ctrl+Z undoes the last step and "
+            "Ctrl+Y redoes it.");
 
   const std::optional<TNode> Panel = ChildNamed(Window, "Instructions");
   ASSERT_TRUE(Panel) << "no child of the window is named \"Instructions\"";
