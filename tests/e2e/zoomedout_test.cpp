@@ -2,7 +2,6 @@
 // Zoomed out in the real window, every mark shows: a dotted circle drawn at 100 % and seen at
 // 51 % and 26 %, each screen pixel checked against the mean of the image pixels it covers,
 // worked out from what the window showed at 100 %.
-#include <QDir>
 
 #include "imageview/boxreference.h"
 #include "imageview/viewtransform.h"
@@ -79,7 +78,8 @@ TEST_F(ZoomedOut, EveryStampOfADottedCircleShowsAndThePlainImageKeepsItsColour) 
     };
     const std::optional<QImage> Seen = Await(Matches);
     const QImage Shown = ViewOf(Seen ? *Seen : Shot());
-    Shown.save(QDir::temp().filePath(QString("brisvane-zoomed-out-%1.png").arg(int(Step.Zoom))));
+    // Beside the test in the build tree (its working directory), to be looked at when it fails.
+    Shown.save(QString("brisvane-zoomed-out-%1.png").arg(int(Step.Zoom)));
     int Wrong = 0;
     for (int Y = 0; Y < Shown.height(); ++Y)
       for (int X = 0; X < Shown.width(); ++X)
