@@ -4,7 +4,15 @@
 set -eu
 exe="$1"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set); to run without one: Xvfb :99 & DISPLAY=:99 $exe" >&2
-  exit 1
+  run="xvfb-run -a $exe"
+  if ! command -v xvfb-run >/dev/null; then
+    sudo="sudo "
+    [ "$EUID" -ne 0 ] || sudo=""
+    run="${sudo}apt-get install xvfb && $run"
+  fi
+  echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): Brisvane needs a desktop session. To run it in a virtual X server anyway: $run" >&2
+  # Status 0: everything make was asked to do (install, build) worked, and this line says what
+  # is left; a failure here would have make add an error line that reads as a failed build.
+  exit 0
 fi
 exec "$exe"

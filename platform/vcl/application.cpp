@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,6 +55,17 @@ QString WaylandTried() {
   const QString Runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   const QString Path = Name.startsWith('/') || Runtime.isEmpty() ? Name : QDir(Runtime).filePath(Name);
   return "the Wayland socket " + Quoted(Path) + Unset({"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
+}
+
+// A command that opens the window on this machine without a desktop: this program under Xvfb, by the
+// name a shell finds it under, with the package that brings xvfb-run first when it is missing.
+QString UnderXvfb() {
+  const QString Self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  const QString OnPath = QStandardPaths::findExecutable(ProgramName);
+  const QString Name = !OnPath.isEmpty() && QFileInfo(OnPath).canonicalFilePath() == Self ? QString(ProgramName) : Self;
+  const QString Run = "xvfb-run -a " + Name;
+  if (!QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) return Run;
+  return QString(geteuid() == 0 ? "" : "sudo ") + "apt-get install xvfb && " + Run;
 }
 
 QString WhatWasTried() {
@@ -103,8 +116,8 @@ void StartUpMessage(QtMsgType Type, const QMessageLogContext& Context, const QSt
   // connect: nothing to debug, so no core dump, only what to do about it.
   // Plugin diagnostics asked for are shown all the same.
   Release(qEnvironmentVariableIntValue("QT_DEBUG_PLUGINS") != 0);
-  std::fprintf(stderr, "%s: cannot open a window: tried %s; without a desktop, run it under Xvfb: xvfb-run -a %s\n",
-               ProgramName, qPrintable(WhatWasTried()), ProgramName);
+  std::fprintf(stderr, "%s: cannot open a window: tried %s; without a desktop, run it in a virtual X server: %s\n",
+               ProgramName, qPrintable(WhatWasTried()), qPrintable(UnderXvfb()));
   std::fflush(stderr);
   std::_Exit(1);
 }
