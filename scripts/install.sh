@@ -30,6 +30,32 @@ else
   runuser -u "$builder" -- make installable BUILD="$build" JOBS="$jobs"
 fi
 
+# The directories there before, so that make uninstall removes only those this install makes:
+# everything under the prefix, and those on the way to it.
+root=${DESTDIR:-}
+top=$(realpath -ms -- "$root$prefix")
+before=$(mktemp)
+trap 'rm -f "$before"' EXIT
+{
+  [ ! -d "$top" ] || find "$top" -type d
+  d=$top
+  while [ "$d" != / ]; do d=$(dirname "$d"); [ ! -d "$d" ] || echo "$d"; done
+} >"$before"
+
+dirs="$build/install_directories.txt"
+earlier=""
+# A second install over the first keeps the first one's record: it made those directories too.
+[ ! -f "$build/install_manifest.txt" ] || [ ! -f "$dirs" ] || earlier=$(cat "$dirs")
 cmake --install "$build" --prefix "$prefix" --strip
-# The manifest is the tree's record for make uninstall; it belongs to the tree's user too.
-[ "$builder" = "$(id -un)" ] || chown "$builder:$(id -gn "$builder")" "$build/install_manifest.txt"
+
+# Deepest first, as make uninstall removes them; recorded without DESTDIR, as the manifest is.
+while IFS= read -r f || [ -n "$f" ]; do
+  [ -n "$f" ] || continue
+  d=$(dirname "$(realpath -ms -- "$root$f")")
+  while [ "$d" != / ] && ! grep -Fxq -- "$d" "$before"; do
+    echo "${d#"$root"}"
+    d=$(dirname "$d")
+  done
+done <"$build/install_manifest.txt" | { [ -z "$earlier" ] || echo "$earlier"; cat; } | sort -ru >"$dirs"
+# The manifest and the list are the tree's record for make uninstall; they belong to the tree's user too.
+[ "$builder" = "$(id -un)" ] || chown "$builder:$(id -gn "$builder")" "$build/install_manifest.txt" "$dirs"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # make uninstall: removes what `make install` from this tree put in place, as its manifest lists
-# it, under DESTDIR as the install was. A file the package manager owns (the .deb installed
+# it, and the directories it made once they are empty, under DESTDIR as the install was. A file the package manager owns (the .deb installed
 # over a `make install` to /usr) is left to it.
 set -euo pipefail
 manifest="$1/install_manifest.txt"
@@ -18,4 +18,12 @@ while IFS= read -r f || [ -n "$f" ]; do
   fi
   rm -fv -- "$destdir$f"
 done <"$manifest"
-rm -f -- "$manifest"
+# Then the directories the install made, deepest first, where nothing else has come to live.
+dirs="$1/install_directories.txt"
+if [ -f "$dirs" ]; then
+  while IFS= read -r d || [ -n "$d" ]; do
+    [ -n "$d" ] && [ -d "$destdir$d" ] || continue
+    [ -n "$(ls -A -- "$destdir$d")" ] || rmdir -v -- "$destdir$d"
+  done <"$dirs"
+fi
+rm -f -- "$manifest" "$dirs"

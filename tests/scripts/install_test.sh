@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # `sudo make install` in a user's fresh checkout, then that user's `make run`, then
-# `make uninstall`: the tree stays the user's, the window opens, and nothing is left behind.
+# `make uninstall`: the tree stays the user's, the window opens, and nothing is left behind, not even
+# a directory, while what was there before stays.
 # A throwaway user owns a copy of the sources; the install goes into a DESTDIR.
 #   install_test.sh SOURCE_DIR
 set -uo pipefail
@@ -38,6 +39,10 @@ mkdir "$tree" "$root" "$runtime"
 tar -C "$src" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$tree" -xf - || exit 1
 chown -R "$user:" "$tree" "$runtime"
 chmod 700 "$runtime"
+# What a system has before: some of the directories the install uses, one of them empty. They stay.
+mkdir -p "$root/usr/share/applications" "$root/usr/share/icons/hicolor/48x48/apps"
+touch "$root/usr/share/icons/hicolor/48x48/apps/other.png"
+before=$(find "$root" | sort)
 
 # As sudo runs it: root, with SUDO_USER naming the user.
 echo "== sudo make install"
@@ -86,8 +91,10 @@ run_pid=""
 
 echo "== make uninstall"
 make -C "$tree" uninstall DESTDIR="$root" >"$work/uninstall.log" 2>&1 || { cat "$work/uninstall.log"; fail "make uninstall failed"; }
-left=$(find "$root" ! -type d | head -n 5)
-[ -z "$left" ] || fail "make uninstall left: $left"
+left=$(comm -13 <(echo "$before") <(find "$root" | sort) | head -n 5)
+[ -z "$left" ] || fail "make uninstall left what was not there before, e.g.: $left"
+gone=$(comm -23 <(echo "$before") <(find "$root" | sort) | head -n 5)
+[ -z "$gone" ] || fail "make uninstall removed what was there before, e.g.: $gone"
 
 [ $failures -eq 0 ] || exit 1
 echo "installed as root, built and run as $user, uninstalled"
