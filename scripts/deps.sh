@@ -117,3 +117,6 @@ if ! apt_install; then
     exit 1
   }
 fi
+# Marked as installed for something else, as build dependencies are: `apt autoremove` takes them
+# (and what they brought) away again once nothing that was installed by hand needs them.
+"${sudo[@]}" apt-mark auto "${missing[@]}" >/dev/null
