@@ -55,7 +55,7 @@ TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY, bool Report) {
 
 TRect TIEBrushToolInteraction::Begin(int BmpX, int BmpY) {
   const TRect Dropped = Discard();
-  FSurface.StrokeBegins();
+  if (!FSurface.StrokeBegins()) return Dropped;
   FStrokeId = FNextId++;
   const TRect Painted = Dab(BmpX, BmpY);
   return Dropped.IsEmpty() ? Painted : Dropped.United(Painted);
@@ -76,7 +76,7 @@ bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
   if (!Paints(BmpX, BmpY)) return false;
   // Any open stroke is unmerged, so the entry holds the image from before this press.
   Begin(BmpX, BmpY);
-  return true;
+  return Painting();
 }
 
 bool TIEBrushToolInteraction::BeginUserStrokeAlong(TPoint From, TPoint To, TPoint& Began) {

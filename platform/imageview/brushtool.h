@@ -22,7 +22,7 @@ class TIEBrushToolInteraction {
   TIESprayGenerator SprayGenerator{RandomSeed()};
 
   // Drops any open stroke unmerged, tells the surface a stroke begins (its undo entry), and
-  // begins a stroke with one dab there. Every change goes to the surface's damage sink; the
+  // begins a stroke with one dab there, unless the surface refuses it. Every change goes to the surface's damage sink; the
   // rectangle each returns is the same area, for callers that want it.
   TRect StartPainting(int BmpX, int BmpY) { return Begin(BmpX, BmpY); }
   // A straight run of dabs from the last point to this one.

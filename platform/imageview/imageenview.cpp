@@ -40,6 +40,9 @@ TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
   FCore.OnDamage = [this] {
     if (FInEvent == 0) ShowDamage(shSoon);
   };
+  FRetry.setSingleShot(true);
+  FRetry.setInterval(RetryMs);
+  connect(&FRetry, &QTimer::timeout, this, &TImageEnView::RetryUnpainted);
   FitViewSize();
 }
 
@@ -161,7 +164,11 @@ void TImageEnView::paintEvent(QPaintEvent* Event) {
                       ? static_cast<QImage*>(Device)
                       : nullptr;
   const TPoint StoreAt(int(std::lround(-Offset.x() * Ratio)), int(std::lround(-Offset.y() * Ratio)));
-  if (Store && (!TakesOurPixels(Store->format()) || Store->devicePixelRatio() != Ratio ||
+  // A window whose pixels could not be had has a null store, and Qt asks for them again only at
+  // the next resize; nothing is redirected into it then.
+  QPaintDevice* const Pixels = Window ? Window->paintDevice() : nullptr;
+  FStoreLost = Pixels && Pixels->devType() == QInternal::Image && static_cast<QImage*>(Pixels)->isNull();
+  if (Store && (FStoreLost || !TakesOurPixels(Store->format()) || Store->devicePixelRatio() != Ratio ||
                 StoreAt.X != -Offset.x() * Ratio || StoreAt.Y != -Offset.y() * Ratio))
     Store = nullptr;
   const TIEPixel Around = PixelOf(FBackground);
@@ -178,18 +185,38 @@ void TImageEnView::paintEvent(QPaintEvent* Event) {
         To.X + Scr.Width() <= Store->width() && To.Y + Scr.Height() <= Store->height()) {
       // Detached once here, not once a row as scanLine() would.
       auto* Row = reinterpret_cast<TIEPixel*>(Store->bits() + To.Y * Store->bytesPerLine()) + To.X;
-      FCore.Render(Scr, Row, Store->bytesPerLine(), Around);
-      ++FPaintCounts.Direct;
+      if (FCore.Render(Scr, Row, Store->bytesPerLine(), Around))
+        ++FPaintCounts.Direct;
+      else
+        Unpainted(Area);
       continue;
     }
     ++FPaintCounts.ThroughImage;
     if (!Painter) Painter.emplace(this);
+    // Memory that cannot be had (the device's, the image's, the renderer's) skips the rectangle,
+    // which is asked for again a little later.
     QImage Tile(Scr.Width(), Scr.Height(), QImage::Format_RGB32);
-    FCore.Render(Scr, reinterpret_cast<TIEPixel*>(Tile.bits()), Tile.bytesPerLine(), Around);
+    if (!Painter->isActive() || Tile.isNull() ||
+        !FCore.Render(Scr, reinterpret_cast<TIEPixel*>(Tile.bits()), Tile.bytesPerLine(), Around)) {
+      Unpainted(Area);
+      continue;
+    }
     Tile.setDevicePixelRatio(Ratio);
     Painter->drawImage(QPointF(Scr.Left / Ratio, Scr.Top / Ratio), Tile);
   }
   if (Window && Device == Window->paintDevice()) FrameSent();
+}
+
+void TImageEnView::Unpainted(const QRect& Area) {
+  FUnpainted = FUnpainted.united(Area);
+  if (!FRetry.isActive()) FRetry.start();
+}
+
+void TImageEnView::RetryUnpainted() {
+  const QRect Area = FUnpainted;
+  FUnpainted = QRect();
+  if (FStoreLost && backingStore()) backingStore()->resize(backingStore()->size());
+  update(Area);
 }
 
 TPoint TImageEnView::BitmapPointOf(const QMouseEvent* Event) const {

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWindow>
 #include <optional>
 
@@ -148,4 +149,12 @@ class TImageEnView : public TControl {
   bool FFrameInFlight = false;
   QPointer<QWindow> FFrameWindow;
   bool FHandOverPosted = false;
+  // What a paint could not get the memory for, painted again after a pause: at once, it would
+  // spin on the same failure.
+  void Unpainted(const QRect& Area);
+  void RetryUnpainted();
+  static constexpr int RetryMs = 200;
+  QRect FUnpainted;
+  bool FStoreLost = false;
+  QTimer FRetry;
 };

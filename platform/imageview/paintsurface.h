@@ -15,8 +15,9 @@ class TIEPaintSurface {
   virtual TIEStroke& Stroke() = 0;
   // Writes the open stroke into the bitmap and clears it.
   virtual void MergeStroke() = 0;
-  // Told as a stroke begins, before its first dab, while the bitmap is still as it was.
-  virtual void StrokeBegins() = 0;
+  // Told as a stroke begins, before its first dab, while the bitmap is still as it was. False:
+  // the stroke must not begin (its undo entry found no memory).
+  virtual bool StrokeBegins() = 0;
   // Where the stroke's changes are reported; the bitmap reports its own.
   virtual TIEDamageSink& Damage() = 0;
 

@@ -2,6 +2,7 @@
 #include "imageview/stroke.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 void TIEStroke::RowsIn(std::size_t Index, int& From, int& To) const {
@@ -31,7 +32,8 @@ void TIEStroke::Clear() {
   FRuns.clear();
   FInTiles = false;
   for (std::size_t I : FTouched) {
-    if (FSpare.size() < KeptTiles) {
+    // Room for the spares is made with the first tile, so clearing never allocates.
+    if (FSpare.size() < std::min(FSpare.capacity(), KeptTiles)) {
       int From, To;
       RowsIn(I, From, To);
       std::fill(FTiles[I]->Covered.begin() + From, FTiles[I]->Covered.begin() + std::max(From, To), 0);
@@ -55,20 +57,29 @@ void TIEStroke::Reset(int BitmapWidth, int BitmapHeight) {
   }
 }
 
-TIEStroke::TStrokeTile& TIEStroke::TileFor(std::size_t Index) {
+TIEStroke::TStrokeTile* TIEStroke::TileFor(std::size_t Index) {
   auto& Tile = FTiles[Index];
-  if (!Tile) {
-    // Only covered pixels are ever read, so a spare tile needs no clearing past its coverage.
-    if (FSpare.empty()) {
-      Tile = std::make_unique<TStrokeTile>();
-      Tile->Covered.fill(0);
-    } else {
-      Tile = std::move(FSpare.back());
-      FSpare.pop_back();
-    }
+  if (Tile) return Tile.get();
+  // Listed before it exists, so a tile is never there without its entry: clearing finds it.
+  try {
     FTouched.push_back(Index);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  return *Tile;
+  if (FSpare.capacity() < KeptTiles) ReserveSpares();
+  // Only covered pixels are ever read, so a spare tile needs no clearing past its coverage.
+  if (FSpare.empty()) {
+    Tile.reset(new (std::nothrow) TStrokeTile);
+    if (!Tile) {
+      FTouched.pop_back();
+      return nullptr;
+    }
+    Tile->Covered.fill(0);
+  } else {
+    Tile = std::move(FSpare.back());
+    FSpare.pop_back();
+  }
+  return Tile.get();
 }
 
 void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
@@ -76,13 +87,35 @@ void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
   PlotRow(Y, X, 1, Pixel);
 }
 
+void TIEStroke::ReserveRuns() {
+  try {
+    FRuns.reserve(KeptRuns);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void TIEStroke::ReserveSpares() {
+  try {
+    FSpare.reserve(KeptTiles);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+bool TIEStroke::HasTiles(const TRun& Run) {
+  bool All = true;
+  const std::size_t TileRow = std::size_t(Run.Y / TileSize) * FTilesAcross;
+  ForEachTilePiece(Run.X0, Run.Bits, [&](int TileX, std::uint64_t) { All = All && TileFor(TileRow + std::size_t(TileX)); });
+  return All;
+}
+
 inline void TIEStroke::IntoTiles(const TRun& Run) {
   const std::size_t RowAt = std::size_t(Run.Y % TileSize);
   const std::size_t TileRow = std::size_t(Run.Y / TileSize) * FTilesAcross;
   ForEachTilePiece(Run.X0, Run.Bits, [&](int TileX, std::uint64_t Mine) {
-    TStrokeTile& Tile = TileFor(TileRow + std::size_t(TileX));
-    Tile.Covered[RowAt] |= Mine;
-    for (; Mine; Mine &= Mine - 1) Tile.Pixels[RowAt * TileSize + std::size_t(__builtin_ctzll(Mine))] = Run.Pixel;
+    TStrokeTile* Tile = TileFor(TileRow + std::size_t(TileX));
+    if (!Tile) return;
+    Tile->Covered[RowAt] |= Mine;
+    for (; Mine; Mine &= Mine - 1) Tile->Pixels[RowAt * TileSize + std::size_t(__builtin_ctzll(Mine))] = Run.Pixel;
   });
 }
 
@@ -98,9 +131,16 @@ void TIEStroke::PlotRow(int Y, int X0, std::uint64_t Bits, TIEPixel Pixel) {
   const TRun Run{Y, X0, Bits, Pixel};
   if (!FInTiles) {
     if (FRuns.size() < KeptRuns) {
-      FRuns.push_back(Run);
-      return;
+      // Room for all of them at the first: without it, the stroke goes into tiles at once.
+      if (FRuns.capacity() < KeptRuns) ReserveRuns();
+      if (FRuns.size() < FRuns.capacity()) {
+        FRuns.push_back(Run);
+        return;
+      }
     }
+    // Every tile they need first: without one, this run is left out and the kept ones stay.
+    if (!HasTiles(Run) || !std::all_of(FRuns.begin(), FRuns.end(), [this](const TRun& Kept) { return HasTiles(Kept); }))
+      return;
     FInTiles = true;
     for (const TRun& Kept : FRuns) IntoTiles(Kept);
     FRuns.clear();
@@ -142,11 +182,22 @@ void TIEStroke::OverlayRow(int Y, int X0, int X1, TIEPixel* Row) const {
   }
 }
 
-void TIEStroke::MergeInto(TIEBitmap& Bitmap) {
+bool TIEStroke::MergeInto(TIEBitmap& Bitmap) {
   // A bitmap reallocated under an open stroke no longer matches it: drop the stroke.
   if (Bitmap.Width() != FWidth || Bitmap.Height() != FHeight) {
     Clear();
-    return;
+    return true;
+  }
+  // Every tile written on is made the bitmap's own first, so a copy that finds no memory stops
+  // the merge before any pixel changes.
+  try {
+    for (const TRun& Run : FRuns)
+      ForEachTilePiece(Run.X0, Run.Bits, [&](int TileX, std::uint64_t) { Bitmap.MutableTile(TileX, Run.Y / TileSize); });
+    for (std::size_t Index : FTouched)
+      Bitmap.MutableTile(int(Index % std::size_t(FTilesAcross)), int(Index / std::size_t(FTilesAcross)));
+  } catch (const std::bad_alloc&) {
+    Clear();
+    return false;
   }
   for (const TRun& Run : FRuns) {
     const int TileY = Run.Y / TileSize;
@@ -173,4 +224,5 @@ void TIEStroke::MergeInto(TIEBitmap& Bitmap) {
   const TRect Written = FBounds;
   Clear();
   Bitmap.Changed(Written);
+  return true;
 }

@@ -24,8 +24,10 @@ class TIEStroke {
   TRect Bounds() const { return FBounds; }
   // Lays the stroke over pixels [X0, X1) of row Y, as the view shows it.
   void OverlayRow(int Y, int X0, int X1, TIEPixel* Row) const;
-  // Writes the stroke into the bitmap, which reports what changed, and clears it.
-  void MergeInto(TIEBitmap& Bitmap);
+  // Writes the stroke into the bitmap, which reports what changed, and clears it. False when the
+  // bitmap could not get the memory for its copies of shared tiles: the stroke is dropped then,
+  // and the bitmap's pixels are as they were.
+  bool MergeInto(TIEBitmap& Bitmap);
 
  private:
   struct TStrokeTile {
@@ -44,8 +46,14 @@ class TIEStroke {
   // Runs kept before the stroke moves into the tiles: a stamp of a small brush is a few.
   static constexpr std::size_t KeptRuns = 32;
   void IntoTiles(const TRun& Run);
+  // Makes the tiles Run lies in; false if one found no memory.
+  bool HasTiles(const TRun& Run);
+  // Without the room, a stroke keeps no runs, and a cleared stroke's tiles are freed, not kept.
+  void ReserveRuns();
+  void ReserveSpares();
   void Clear();
-  TStrokeTile& TileFor(std::size_t Index);
+  // Null when there is no memory for the tile: its part of the dab is left out.
+  TStrokeTile* TileFor(std::size_t Index);
   // The rows [From, To) of tile Index that the stroke's bounds reach, relative to the tile.
   void RowsIn(std::size_t Index, int& From, int& To) const;
   // Tiles kept for the next strokes once this one is cleared; the rest are freed, so the buffer

@@ -17,11 +17,13 @@ class TImageEnProc {
   // How many entries are kept; each one past it pushes out the oldest.
   int UndoLimit = 1;
 
-  // Every entry holds the whole image, whatever its source says.
-  void SaveUndo(TIEUndoSource Source = ieuImage, bool ClearRedo = true);
+  // Every entry holds the whole image, whatever its source says. False when there was no memory
+  // for it: the entries stay as they were.
+  bool SaveUndo(TIEUndoSource Source = ieuImage, bool ClearRedo = true);
   bool CanUndo() const { return !FUndo.empty(); }
   bool CanRedo() const { return !FRedo.empty(); }
-  // Each does nothing when there is nothing to do; the bitmap reports what changed.
+  // Each does nothing when there is nothing to do, or no memory for the other side's entry; the
+  // bitmap reports what changed.
   void Undo();
   void Redo();
   void ClearAllUndo() { FUndo.clear(); }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "imageview/viewcore.h"
 
+#include <new>
+#include <stdexcept>
+
 TIEViewCore::TIEViewCore() : Proc(*FLayer.Bitmap), BrushTool(static_cast<TIEPaintSurface&>(*this)) {
   FLayer.Bitmap->DamageSink = this;
 }
@@ -20,16 +23,19 @@ void TIEViewCore::ZoomSteps(int Steps, int Percent) {
   DamageAll();
 }
 
-void TIEViewCore::StrokeBegins() {
-  if (Proc.AutoUndo && LayerOptions.Contains(loAutoUndoChangesByUser)) Proc.SaveUndo(ieuImage, true);
+bool TIEViewCore::StrokeBegins() {
+  return !(Proc.AutoUndo && LayerOptions.Contains(loAutoUndoChangesByUser)) || Proc.SaveUndo(ieuImage, true);
 }
 
 void TIEViewCore::MergeStroke() {
   // The view shows the open stroke over the bitmap: merged, the same pixels show, so the
   // bitmap's report of what the merge wrote needs no repaint.
+  const TRect Shown = FStroke.Bounds();
   FMerging = true;
-  FStroke.MergeInto(*FLayer.Bitmap);
+  const bool Merged = FStroke.MergeInto(*FLayer.Bitmap);
   FMerging = false;
+  // Dropped for want of memory: the image shows again as it was.
+  if (!Merged) Damaged(Shown);
 }
 
 void TIEViewCore::Damaged(const TRect& Bmp) {
@@ -43,9 +49,28 @@ void TIEViewCore::Damaged(const TRect& Bmp) {
     DamageAll();
     return;
   }
-  FPyramid.Changed(Image, &FStroke, Bmp);
-  FPending.Add(Bmp);
+  try {
+    FPyramid.Changed(Image, &FStroke, Bmp);
+    FPending.Add(Bmp);
+  } catch (const std::bad_alloc&) {
+    // Levels half carried up are dropped, to be built again when shown; the whole view repaints.
+    FPyramid.Reset(Image.Width(), Image.Height());
+    FPendingAll = true;
+  }
   Waiting();
+}
+
+bool TIEViewCore::Render(const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background) {
+  try {
+    FRenderer.Render(FTransform, Bitmap(), FStroke, FPyramid, Scr, Rows, Stride, Background);
+    return true;
+  } catch (const std::bad_alloc&) {
+    // The renderer plans every rectangle afresh, and the pyramid marks a cell current only once
+    // it is built: what failed is built again at the next paint.
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
 }
 
 void TIEViewCore::DamageAll() {
@@ -67,6 +92,16 @@ void TIEViewCore::Waiting() {
 std::vector<TRect> TIEViewCore::TakeDamage() {
   if (Locked()) return {};
   FTold = false;
+  try {
+    return TakeDamageOrThrow();
+  } catch (const std::bad_alloc&) {
+    // The whole view waits for the next change to try again.
+    FPendingAll = true;
+    return {};
+  }
+}
+
+std::vector<TRect> TIEViewCore::TakeDamageOrThrow() {
   std::vector<TRect> Areas = FPending.Take();
   if (FPendingAll) {
     FPendingAll = false;

@@ -54,18 +54,18 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
   // taken: the program may change the image while its owner is not handling anything.
   std::function<void()> OnDamage;
 
-  // Writes the view's device pixels Scr, as the renderer does.
-  void Render(const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background) {
-    FRenderer.Render(FTransform, Bitmap(), FStroke, FPyramid, Scr, Rows, Stride, Background);
-  }
+  // Writes the view's device pixels Scr, as the renderer does. False when the memory it needed
+  // (the pyramid's levels, scratch rows) could not be had: the rows hold nothing to show then.
+  bool Render(const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background);
 
  private:
   TIEStroke& Stroke() override { return FStroke; }
   void MergeStroke() override;
-  void StrokeBegins() override;
+  bool StrokeBegins() override;
   TIEDamageSink& Damage() override { return *this; }
   void Damaged(const TRect& Bmp) override;
   void Waiting();
+  std::vector<TRect> TakeDamageOrThrow();
 
   TIEViewTransform FTransform;
   TIERenderer FRenderer;

@@ -56,6 +56,8 @@ class ProgramFixture : public ::testing::Test {
   QString XTool(const QString& Name, const QStringList& Args);
   // Runs xdotool on this test's display; a failure fails the test.
   QString Xdo(const QStringList& Args) { return XTool(QStringLiteral("xdotool"), Args); }
+  // The running program's process id; 0 once it has ended.
+  qint64 ProgramId() const { return Program.processId(); }
   // Stops the program and lets it go on: input sent meanwhile queues up as behind a busy loop.
   void Freeze();
   void Thaw();
