@@ -90,6 +90,8 @@ class TImageEnView : public TControl {
   // Wayland frame callback pending): then it goes out the moment that frame is done.
   // Changes are waiting for one of those.
   bool FramePending() const { return FCore.HasDamage() && (FFrameInFlight || FHandOverPosted); }
+  // The display has not yet taken the last frame painted.
+  bool FrameInFlight() const { return FFrameInFlight; }
 
   // Rectangles painted so far, by how they reached the device: written straight into the
   // window's backing store, or drawn through an image of their own (grab(), other formats).

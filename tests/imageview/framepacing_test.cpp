@@ -84,8 +84,8 @@ TEST_F(FramePacingTest, EveryMoveIsShownAsItComesAndAPressAReleaseAndAKeyBeforeT
 }
 
 // Moves that queued up while the program was busy are painted together, in one repaint whose
-// region stays a few pieces however many moves there were (Qt joins each rectangle at a cost
-// that grows with the pieces), and still covers every dab.
+// region stays in a bounded number of pieces however many moves there were (the core's damage
+// keeps at most a box a cell once it has many pieces), and still covers every dab.
 TEST_F(FramePacingTest, QueuedMovesArePaintedTogetherInAFewPiecesCoveringThemAll) {
   struct TRegionLog : QObject {
     QRegion Last;
@@ -109,7 +109,9 @@ TEST_F(FramePacingTest, QueuedMovesArePaintedTogetherInAFewPiecesCoveringThemAll
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(PaintEvents(), Before + 1);
-    EXPECT_LE(Log.Last.rectCount(), 64);
+    // 200 moves of this zigzag cover under 40 cells of the damage's grid; Qt's banding of their
+    // boxes may split each into a few rectangles.
+    EXPECT_LE(Log.Last.rectCount(), 256);
     EXPECT_LT(Log.Last.boundingRect().height(), Iv->height());
     EXPECT_TRUE(WindowShowsTheView());
     Release({40 + 4 * Queued, 200});
