@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <sys/types.h>
 #include <string>
 
 namespace bench {
@@ -30,6 +31,10 @@ extern bool Smoke;
 // The platform this process paints on: offscreen, xcb or wayland.
 extern std::string Platform;
 inline bool Offscreen() { return Platform == "offscreen"; }
+// On xcb, the suite's X server: its display, its process and its screen's file, for the rows
+// that read the screen as the server draws it.
+extern std::string DisplayName, ScreenFile;
+extern pid_t ServerPid;
 // Applies the run's settings to a row.
 benchmark::internal::Benchmark* Row(benchmark::internal::Benchmark* B);
 
@@ -38,5 +43,6 @@ void RegisterDragBenchmarks();
 void RegisterQueuedBenchmarks();
 void RegisterRenderBenchmarks();
 void RegisterProcessBenchmarks();
+void RegisterLatencyBenchmarks();
 
 }  // namespace bench

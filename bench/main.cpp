@@ -32,6 +32,8 @@ namespace bench {
 
 bool Smoke = false;
 std::string Platform = "offscreen";
+std::string DisplayName, ScreenFile;
+pid_t ServerPid = -1;
 
 namespace {
 struct TFigure {
@@ -98,10 +100,13 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       const std::string Name = R.run_name.function_name;
       if (Name.size() > 7 && Name.compare(Name.size() - 7, 7, "/paired") == 0) {
         const std::string Key = Name.substr(0, Name.size() - 7);
-        for (const char* Side : {"ours", "peer", "floor"}) {
-          const auto It = R.counters.find(Side);
-          if (It != R.counters.end())
-            FRows[{Platform, Key + "/" + Side}] = {It->second.value, false, Side[0] == 'o' ? R.report_label : ""};
+        // A counter "side" is the row's own figure; "side:F8c" another figure the same run measured.
+        for (const auto& [Counter, Value] : R.counters) {
+          const std::size_t Colon = Counter.find(':');
+          const std::string Side = Counter.substr(0, Colon);
+          if (Side != "ours" && Side != "peer" && Side != "floor") continue;
+          const std::string Of = Colon == std::string::npos ? Key : Counter.substr(Colon + 1);
+          FRows[{Platform, Of + "/" + Side}] = {Value.value, false, Side == "ours" ? R.report_label : ""};
         }
         continue;
       }
@@ -248,6 +253,7 @@ void Register() {
   RegisterQueuedBenchmarks();
   RegisterRenderBenchmarks();
   RegisterProcessBenchmarks();
+  RegisterLatencyBenchmarks();
 }
 
 }  // namespace
@@ -288,13 +294,17 @@ int main(int argc, char** argv) {
       std::printf("error\tno platform %s\n", bench::Platform.c_str());
       return 2;
     }
-    // Large enough for the largest window a row opens.
-    TDisplayServer Server(Kind, 4096, 4096);
+    // Large enough for the largest window a row opens; on X11 its screen kept in a file the
+    // latency rows read.
+    TDisplayServer Server(Kind, 4096, 4096, Kind == TDisplayServer::X11);
     if (!Server.Error().empty()) {
       std::printf("%s\n", Server.Error().c_str());
       return bench::NoServer;
     }
     Server.Export();
+    bench::DisplayName = Server.Display();
+    bench::ScreenFile = Server.ScreenFile();
+    bench::ServerPid = Server.Pid();
     unsetenv("QT_SCALE_FACTOR");
     Application->Initialize();
     benchmark::Initialize(&Count, Args.data());

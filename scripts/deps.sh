@@ -24,6 +24,7 @@ TEST_PACKAGES=(
   x11-xserver-utils                           # end-to-end tests: two monitors on one X screen (xrandr)
   xsettingsd                                  # end-to-end tests: a desktop's DPI changed at run time
   libx11-dev                                  # end-to-end tests: asking the window to close
+  libxtst-dev                                 # input to pixel in real windows: pointer input through XTEST
   weston                                      # a headless Wayland compositor for the Wayland test
   at-spi2-core dbus-daemon                    # the accessibility bus the screen-reader test walks
   dpkg-dev file                               # make package: the .deb's dependencies read off the binary

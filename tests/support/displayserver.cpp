@@ -111,22 +111,41 @@ bool TDisplayServer::KindOf(const std::string& Platform, TKind& Kind) {
   return true;
 }
 
-TDisplayServer::TDisplayServer(TKind Kind, int Width, int Height) : FKind(Kind) {
+TDisplayServer::TDisplayServer(TKind Kind, int Width, int Height, bool PolledScreen) : FKind(Kind) {
   if (Kind == X11)
-    StartX11(Width, Height);
+    StartX11(Width, Height, PolledScreen);
   else
     StartWayland(Width, Height);
 }
 
-void TDisplayServer::StartX11(int Width, int Height) {
+void TDisplayServer::StartX11(int Width, int Height, bool PolledScreen) {
+  std::vector<std::string> Args{"Xvfb", "-displayfd", "1", "-screen", "0",
+                                std::to_string(Width) + "x" + std::to_string(Height) + "x24",
+                                "-nolisten", "tcp", "-noreset"};
+  if (PolledScreen) {
+    // In memory, not on a disk that would write the screen back as it changes.
+    const std::filesystem::path Shm("/dev/shm");
+    std::error_code Ignored;
+    std::string Template =
+        ((std::filesystem::is_directory(Shm, Ignored) ? Shm : std::filesystem::temp_directory_path()) /
+         "brisvane-screen-XXXXXX")
+            .string();
+    if (!mkdtemp(Template.data())) {
+      FError = "no directory for the screen's file";
+      return;
+    }
+    FScreenDir = Template;
+    FScreenFile = FScreenDir + "/Xvfb_screen0";
+    // No pointer drawn into the screen: it would change the very pixels a poll waits on.
+    Args.insert(Args.end(), {"-fbdir", FScreenDir, "-nocursor"});
+  }
   int Pipe[2];
   if (pipe2(Pipe, O_CLOEXEC) != 0) {
     FError = "no pipe";
     return;
   }
   // The server writes the display number it chose to descriptor 1, which is the pipe.
-  const std::string Screen = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
-  FPid = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", Screen, "-nolisten", "tcp", "-noreset"}, Pipe[1]);
+  FPid = Spawn(Args, Pipe[1]);
   close(Pipe[1]);
   std::string Number;
   const auto Deadline = std::chrono::steady_clock::now() + StartTimeout;
@@ -181,10 +200,11 @@ TDisplayServer::~TDisplayServer() {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  if (!FRuntimeDir.empty()) {
-    std::error_code Ignored;
-    std::filesystem::remove_all(FRuntimeDir, Ignored);
-  }
+  for (const std::string* Dir : {&FRuntimeDir, &FScreenDir})
+    if (!Dir->empty()) {
+      std::error_code Ignored;
+      std::filesystem::remove_all(*Dir, Ignored);
+    }
 }
 
 void TDisplayServer::ExitWithToolkitUp(int Code) {
@@ -192,11 +212,12 @@ void TDisplayServer::ExitWithToolkitUp(int Code) {
   __lsan_do_leak_check();
 #endif
   // Only the files go: the socket is no longer needed, and the server, which dies with this
-  // process, finds them gone.
-  if (!FRuntimeDir.empty()) {
-    std::error_code Ignored;
-    std::filesystem::remove_all(FRuntimeDir, Ignored);
-  }
+  // process, finds them gone (a mapped screen file lives on until it is unmapped).
+  for (const std::string* Dir : {&FRuntimeDir, &FScreenDir})
+    if (!Dir->empty()) {
+      std::error_code Ignored;
+      std::filesystem::remove_all(*Dir, Ignored);
+    }
   std::fflush(nullptr);
   std::_Exit(Code);
 }

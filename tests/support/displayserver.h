@@ -14,7 +14,9 @@ class TDisplayServer {
   // The platform a process names in QT_QPA_PLATFORM; a kind or nothing.
   static bool KindOf(const std::string& Platform, TKind& Kind);
 
-  TDisplayServer(TKind Kind, int Width, int Height);
+  // With PolledScreen, Xvfb keeps its screen in a file (-fbdir) that a process may map and read
+  // as the server draws: see support/screenprobe.h.
+  TDisplayServer(TKind Kind, int Width, int Height, bool PolledScreen = false);
   ~TDisplayServer();
   TDisplayServer(const TDisplayServer&) = delete;
   TDisplayServer& operator=(const TDisplayServer&) = delete;
@@ -27,6 +29,9 @@ class TDisplayServer {
   const char* Platform() const { return FKind == X11 ? "xcb" : "wayland"; }
   // The X display (:N) or the Wayland socket's name.
   const std::string& Display() const { return FDisplay; }
+  // The screen's file, an XWD image, where PolledScreen asked for one; empty otherwise.
+  const std::string& ScreenFile() const { return FScreenFile; }
+  pid_t Pid() const { return FPid; }
   // Ends the process with the toolkit still up. Taking the toolkit down leaves its Wayland
   // platform's protocol objects behind as leaks, and stopping the server first makes it end the
   // process on the lost connection; so the leak check runs now, while all it holds is reachable,
@@ -34,11 +39,12 @@ class TDisplayServer {
   [[noreturn]] void ExitWithToolkitUp(int Code);
 
  private:
-  void StartX11(int Width, int Height);
+  void StartX11(int Width, int Height, bool PolledScreen);
   void StartWayland(int Width, int Height);
   TKind FKind;
   pid_t FPid = -1;
   std::string FError;
   std::string FDisplay;     // :N, or the Wayland socket's name
   std::string FRuntimeDir;  // Wayland only
+  std::string FScreenDir, FScreenFile;  // X11 with a polled screen only
 };
