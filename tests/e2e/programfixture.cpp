@@ -78,7 +78,7 @@ std::string ScaleName(const testing::TestParamInfo<double>& Info) {
 
 void ProgramFixture::SetUp() {
   // Its own X server on a display it picks, so parallel runs and a desktop's server never collide.
-  Server.emplace(TDisplayServer::X11, ScreenSize.width(), ScreenSize.height());
+  Server.emplace(TDisplayServer::X11, ScreenSize.width(), ScreenSize.height(), PolledScreen);
   ASSERT_TRUE(Server->Error().empty()) << Server->Error();
   Display = QString::fromStdString(Server->Display());
 

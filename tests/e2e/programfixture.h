@@ -49,6 +49,8 @@ class ProgramFixture : public ::testing::Test {
   // Set in a derived fixture's constructor: the X screen, variables added to the program's
   // environment (NAME=value), and a step run once the server is up, before the program starts.
   QSize ScreenSize{1600, 1000};
+  // The X server keeps its screen in a file a test may map (support/screenprobe.h).
+  bool PolledScreen = false;
   QStringList ProgramEnvironment;
   std::function<void()> BeforeProgram;
 
@@ -90,6 +92,12 @@ class ProgramFixture : public ::testing::Test {
   // Polls screenshots until Done holds on two equal shots in a row, so a repaint that is still
   // reaching the screen is never read half-done. Empty on time-out.
   std::optional<QImage> Await(const std::function<bool(const QImage&)>& Done, int TimeoutMs = 8000);
+
+  // Where PolledScreen asked for it, the server's screen file; the server's and the program's
+  // processes.
+  std::string ScreenFile() const { return Server ? Server->ScreenFile() : std::string(); }
+  pid_t ServerPid() const { return Server ? Server->Pid() : -1; }
+  pid_t ProgramPid() const { return pid_t(Program.processId()); }
 
   QString WindowId;
   QRect Geometry;  // the window on the root, as X reports it

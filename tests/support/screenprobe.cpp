@@ -222,7 +222,7 @@ double CpuSeconds(pid_t Pid) {
 }
 
 std::vector<double> TimeMotions(const TScreen& Screen, TPointer& Pointer, const std::vector<TSpot>& Path,
-                                double Interval, double Timeout) {
+                                double Interval, double Timeout, double PollGap) {
   const std::size_t N = Path.size();
   std::vector<double> Shown(N, -1);
   std::vector<std::array<std::uint32_t, 9>> Before(N);
@@ -247,6 +247,7 @@ std::vector<double> TimeMotions(const TScreen& Screen, TPointer& Pointer, const 
     }
     while (Oldest < Next && Shown[Oldest] >= 0) ++Oldest;
     if (Next == N && (Waiting == 0 || Since(Last) > Timeout)) break;
+    if (PollGap > 0) std::this_thread::sleep_for(std::chrono::duration<double>(PollGap));
   }
   return Shown;
 }

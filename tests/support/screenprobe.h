@@ -84,8 +84,9 @@ double CpuSeconds(pid_t Pid);
 // its point change on the screen; negative where none showed within Timeout of the last send.
 // Motion K goes out Interval after motion K - 1 (at once for 0), whether or not its dab has
 // shown, so slow ones overlap as under a real hand.
+// PollGap, where not 0, is a pause between polls, for a machine with few CPUs to spare.
 std::vector<double> TimeMotions(const TScreen& Screen, TPointer& Pointer, const std::vector<TSpot>& Path,
-                                double Interval, double Timeout);
+                                double Interval, double Timeout, double PollGap = 0);
 // The same for a button press at the pointer's place, At.
 double TimePress(const TScreen& Screen, TPointer& Pointer, TSpot At, double Timeout);
 // Polls until the 3 x 3 around At differs from what it was when the poll began; seconds, or
