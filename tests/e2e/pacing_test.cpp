@@ -24,8 +24,9 @@ constexpr double Frame = 1.0 / 60;
 // frame's time shows them at 9 ms on the median and up to 19.
 constexpr double MedianBound = 0.004, P95Bound = 0.008, EachBound = Frame;
 // The last move of a burst: on X11 nothing is in flight once the server has the previous flush,
-// so it follows at once (a Scribble-like Qt program: about 2 ms for 200 moves).
-constexpr double BurstLastBound = 0.008;
+// so it follows at once (a Scribble-like Qt program: about 2 ms for 200 moves; under load up to
+// 5). A timer that holds moves for a frame shows it after 16 to 18 ms.
+constexpr double BurstLastBound = 0.012;
 
 // Between polls of the screen, so that the poll leaves a small machine's CPUs to the program
 // and the server.
@@ -60,6 +61,9 @@ class MovesOnScreen : public ProgramFixture {
 
   void TearDown() override {
     if (Pinned) sched_setaffinity(0, sizeof FOwn, &FOwn);
+    // Closed while the server is up: Xlib ends the process on a connection it finds lost.
+    Pointer.reset();
+    Screen.reset();
     ProgramFixture::TearDown();
   }
 
