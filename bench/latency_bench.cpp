@@ -305,7 +305,7 @@ void Burst(benchmark::State& State) {
 }  // namespace
 
 void RegisterLatencyBenchmarks() {
-  const char* Where = " (real window: XTEST in, the screen polled)";
+  const char* Where = " (real window)";
   Figure("F8a", std::string("8 press → pixel, median") + Where);
   Figure("F8b", std::string("8 motion → pixel at 125 Hz, median") + Where);
   Figure("F8c", std::string("8 motion → pixel at 125 Hz, p95") + Where);

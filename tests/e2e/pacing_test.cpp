@@ -28,6 +28,16 @@ constexpr double MedianBound = 0.004, P95Bound = 0.008, EachBound = Frame;
 // 5). A timer that holds moves for a frame shows it after 16 to 18 ms.
 constexpr double BurstLastBound = 0.012;
 
+// Under the sanitizers the program is many times slower: the times are not checked there, only
+// that every dab shows and the window ends as a full repaint shows it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Timed = false;
+#else
+constexpr bool Timed = true;
+#endif
+// How long after the last input the window must be at rest.
+constexpr double AtRest = Timed ? 2 * Frame : 0.5;
+
 // Between polls of the screen, so that the poll leaves a small machine's CPUs to the program
 // and the server.
 constexpr double PollGap = 50e-6;
@@ -140,11 +150,13 @@ TEST_F(MovesOnScreen, EachMoveOfADragAt125HzShowsWithinMillisecondsAndTheEndIsAF
     ASSERT_GE(Shown[K], 0) << "move " << K << " never showed";
     if (Shown[K] > EachBound) Late.push_back(K);
   }
-  EXPECT_LE(Quantile(Shown, 0.5), MedianBound) << "median " << Milliseconds(Quantile(Shown, 0.5));
-  EXPECT_LE(Quantile(Shown, 0.95), P95Bound) << "95th percentile " << Milliseconds(Quantile(Shown, 0.95));
-  EXPECT_EQ(Late, std::vector<std::size_t>{}) << "moves later than a frame; the latest took "
-                                         << Milliseconds(*std::max_element(Shown.begin(), Shown.end()));
-  Pause(2 * Frame);
+  if (Timed) {
+    EXPECT_LE(Quantile(Shown, 0.5), MedianBound) << "median " << Milliseconds(Quantile(Shown, 0.5));
+    EXPECT_LE(Quantile(Shown, 0.95), P95Bound) << "95th percentile " << Milliseconds(Quantile(Shown, 0.95));
+    EXPECT_EQ(Late, std::vector<std::size_t>{}) << "moves later than a frame; the latest took "
+                                                << Milliseconds(*std::max_element(Shown.begin(), Shown.end()));
+  }
+  Pause(AtRest);
   ExpectAFullRepaintShows(FromScreen());
 }
 
@@ -157,13 +169,13 @@ TEST_F(MovesOnScreen, TheLastMoveOfABurstShowsAtOnceAndTwoFramesLaterTheWindowIs
     const std::vector<TSpot> Path = Along(OnRoot(From), 100);
     for (std::size_t K = 0; K + 1 < Path.size(); ++K) Pointer->MoveTo(Path[K]);
     const auto Sent = std::chrono::steady_clock::now();
-    const double Last = TimeMotions(*Screen, *Pointer, {Path.back()}, 0, 2 * Frame, PollGap)[0];
+    const double Last = TimeMotions(*Screen, *Pointer, {Path.back()}, 0, AtRest, PollGap)[0];
     // Two frames after the burst, with no more input, the window must be at rest and whole.
     std::this_thread::sleep_until(Sent + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                             std::chrono::duration<double>(2 * Frame)));
+                                             std::chrono::duration<double>(AtRest)));
     const QImage Now = FromScreen();
     ASSERT_GE(Last, 0) << "burst " << B << ": the last move's dab was not on screen two frames later";
-    EXPECT_LE(Last, BurstLastBound) << "burst " << B << ": the last move showed after " << Milliseconds(Last);
+    if (Timed) EXPECT_LE(Last, BurstLastBound) << "burst " << B << ": the last move showed after " << Milliseconds(Last);
     // The button still down: a release would spray one more dab.
     if (B == 2) ExpectAFullRepaintShows(Now);
     ReleaseButton();
