@@ -175,7 +175,9 @@ TEST_F(MovesOnScreen, TheLastMoveOfABurstShowsAtOnceAndTwoFramesLaterTheWindowIs
                                              std::chrono::duration<double>(AtRest)));
     const QImage Now = FromScreen();
     ASSERT_GE(Last, 0) << "burst " << B << ": the last move's dab was not on screen two frames later";
-    if (Timed) EXPECT_LE(Last, BurstLastBound) << "burst " << B << ": the last move showed after " << Milliseconds(Last);
+    if (Timed) {
+      EXPECT_LE(Last, BurstLastBound) << "burst " << B << ": the last move showed after " << Milliseconds(Last);
+    }
     // The button still down: a release would spray one more dab.
     if (B == 2) ExpectAFullRepaintShows(Now);
     ReleaseButton();
