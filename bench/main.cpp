@@ -99,14 +99,19 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       if (!Single && R.aggregate_name != "median") continue;
       const std::string Name = R.run_name.function_name;
       if (Name.size() > 7 && Name.compare(Name.size() - 7, 7, "/paired") == 0) {
-        const std::string Key = Name.substr(0, Name.size() - 7);
+        // "F8a@wayland": a row this child measured for another platform.
+        std::string Key = Name.substr(0, Name.size() - 7), On = Platform;
+        if (const std::size_t At = Key.find('@'); At != std::string::npos) {
+          On = Key.substr(At + 1);
+          Key.resize(At);
+        }
         // A counter "side" is the row's own figure; "side:F8c" another figure the same run measured.
         for (const auto& [Counter, Value] : R.counters) {
           const std::size_t Colon = Counter.find(':');
           const std::string Side = Counter.substr(0, Colon);
           if (Side != "ours" && Side != "peer" && Side != "floor") continue;
           const std::string Of = Colon == std::string::npos ? Key : Counter.substr(Colon + 1);
-          FRows[{Platform, Of + "/" + Side}] = {Value.value, false, Side == "ours" ? R.report_label : ""};
+          FRows[{On, Of + "/" + Side}] = {Value.value, false, Side == "ours" ? R.report_label : ""};
         }
         continue;
       }
