@@ -337,7 +337,7 @@ int IndexOf(const TSide& S) {
 std::unique_ptr<TRealWindows> Rig(benchmark::State& State, bool Wayland) {
   auto Rig = std::make_unique<TRealWindows>(Wayland);
   if (Rig->Error().empty()) {
-    if (Wayland) State.SetLabel("each under a weston nested in the Xvfb");
+    if (Wayland) State.SetLabel("weston nested in the Xvfb");
     return Rig;
   }
   State.SkipWithError(Rig->Error().c_str());
