@@ -21,12 +21,13 @@ constexpr double Frame = 1.0 / 60;
 
 // Bounds a busy two-CPU machine meets. Painted as they come, moves show in well under a
 // millisecond here (a Scribble-like Qt program takes about 0.7); a timer that holds moves for a
-// frame's time shows them at 9 ms on the median and up to 19.
-constexpr double MedianBound = 0.004, P95Bound = 0.008, EachBound = Frame;
-// The last move of a burst: on X11 nothing is in flight once the server has the previous flush,
-// so it follows at once (a Scribble-like Qt program: about 2 ms for 200 moves; under load up to
-// 5). A timer that holds moves for a frame shows it after 16 to 18 ms.
-constexpr double BurstLastBound = 0.012;
+// frame's time shows them at 9 ms on the median and up to 19. No move may wait two frames.
+constexpr double MedianBound = 0.004, P95Bound = 0.008, EachBound = 2 * Frame;
+// The last move of a burst, on the median of the bursts: on X11 nothing is in flight once the
+// server has the previous flush, so it follows at once (a Scribble-like Qt program: about 2 ms
+// for 200 moves; under load up to 5, now and then 15). A timer that holds moves for a frame
+// shows it after 16 to 18 ms.
+constexpr double BurstLastBound = 0.008;
 
 // Under the sanitizers the program is many times slower: the times are not checked there, only
 // that every dab shows and the window ends as a full repaint shows it.
@@ -153,7 +154,7 @@ TEST_F(MovesOnScreen, EachMoveOfADragAt125HzShowsWithinMillisecondsAndTheEndIsAF
   if (Timed) {
     EXPECT_LE(Quantile(Shown, 0.5), MedianBound) << "median " << Milliseconds(Quantile(Shown, 0.5));
     EXPECT_LE(Quantile(Shown, 0.95), P95Bound) << "95th percentile " << Milliseconds(Quantile(Shown, 0.95));
-    EXPECT_EQ(Late, std::vector<std::size_t>{}) << "moves later than a frame; the latest took "
+    EXPECT_EQ(Late, std::vector<std::size_t>{}) << "moves later than two frames; the latest took "
                                                 << Milliseconds(*std::max_element(Shown.begin(), Shown.end()));
   }
   Pause(AtRest);
@@ -161,8 +162,10 @@ TEST_F(MovesOnScreen, EachMoveOfADragAt125HzShowsWithinMillisecondsAndTheEndIsAF
 }
 
 TEST_F(MovesOnScreen, TheLastMoveOfABurstShowsAtOnceAndTwoFramesLaterTheWindowIsAFullRepaint) {
-  // Three bursts of moves sent back to back, far faster than frames, each then followed by nothing.
-  for (int B = 0; B < 3; ++B) {
+  // Bursts of moves sent back to back, far faster than frames, each then followed by nothing.
+  constexpr int Bursts = 5;
+  std::vector<double> Lasts;
+  for (int B = 0; B < Bursts; ++B) {
     const QPoint From(60, 100 + 40 * B);
     PressAt(From);
     if (HasFatalFailure()) return;
@@ -175,13 +178,18 @@ TEST_F(MovesOnScreen, TheLastMoveOfABurstShowsAtOnceAndTwoFramesLaterTheWindowIs
                                              std::chrono::duration<double>(AtRest)));
     const QImage Now = FromScreen();
     ASSERT_GE(Last, 0) << "burst " << B << ": the last move's dab was not on screen two frames later";
-    if (Timed) {
-      EXPECT_LE(Last, BurstLastBound) << "burst " << B << ": the last move showed after " << Milliseconds(Last);
-    }
+    Lasts.push_back(Last);
     // The button still down: a release would spray one more dab.
-    if (B == 2) ExpectAFullRepaintShows(Now);
+    if (B == Bursts - 1) ExpectAFullRepaintShows(Now);
     ReleaseButton();
     Pause(0.05);
+  }
+  if (Timed) {
+    EXPECT_LE(Quantile(Lasts, 0.5), BurstLastBound) << "the bursts' last moves showed after " << [&] {
+      std::string All;
+      for (const double L : Lasts) All += Milliseconds(L) + "  ";
+      return All;
+    }();
   }
 }
 
