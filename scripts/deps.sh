@@ -3,7 +3,11 @@
 # Installs the Debian packages Brisvane needs; does nothing when all are there.
 #   deps.sh run        what building and running the program needs (make run, make install)
 #   deps.sh test       that, and what the tests, benchmarks and packaging need (make test)
-#   deps.sh list SET   prints the packages of a set (run, test-only or test), one a line
+#   deps.sh cross-arm64, cross-s390x
+#                      Debian's cross toolchain, qemu-user and the target's own libraries
+#                      (multiarch), for make cross-arm64 and make cross-s390x
+#   deps.sh list SET   prints the packages of a set (run, test-only, test, cross-arm64 or
+#                      cross-s390x), one a line
 set -euo pipefail
 
 # Building and running the program.
@@ -32,22 +36,44 @@ TEST_PACKAGES=(
   desktop-file-utils appstream                # tests: the desktop entry and AppStream validators
 )
 
+# Cross builds. The target's libraries are the multiarch packages of its architecture, at the
+# same versions as the build machine's own (apt upgrades those to match where they differ);
+# the programs run at build time (moc, uic, rcc, rsvg-convert) stay the build machine's.
+CROSS_ARM64_PACKAGES=(
+  crossbuild-essential-arm64 qemu-user-static cmake make pkg-config
+  librsvg2-bin fonts-dejavu-core
+  qt6-base-dev:arm64 libgl-dev:arm64 libqt6svg6:arm64
+  libgtest-dev:arm64 librapidcheck-dev:arm64
+  dpkg-dev file lintian                       # the arm64 .deb and its checks
+)
+# s390x: only the pixel core and its unit tests, which need no Qt. Debian 12's security updates
+# no longer cover s390x, so its C library (and with it Qt) cannot be installed beside the build
+# machine's updated one; the cross toolchain brings its own.
+CROSS_S390X_PACKAGES=(
+  crossbuild-essential-s390x qemu-user-static cmake make
+  libgtest-dev:s390x
+)
+
 # How long to wait for another apt or dpkg run (an unattended upgrade, a software centre) to end.
 LOCK_WAIT_S=${BRISVANE_LOCK_WAIT_S:-600}
 
 usage() {
-  echo "usage: $0 run|test|list run|test-only|test" >&2
+  echo "usage: $0 run|test|cross-arm64|cross-s390x|list run|test-only|test|cross-arm64|cross-s390x" >&2
   exit 2
 }
 
 case "${1:-}" in
   run) wanted=("${RUN_PACKAGES[@]}") ;;
   test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  cross-arm64) wanted=("${CROSS_ARM64_PACKAGES[@]}") ;;
+  cross-s390x) wanted=("${CROSS_S390X_PACKAGES[@]}") ;;
   list)
     case "${2:-}" in
       run) printf '%s\n' "${RUN_PACKAGES[@]}" ;;
       test-only) printf '%s\n' "${TEST_PACKAGES[@]}" ;;
       test) printf '%s\n' "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
+      cross-arm64) printf '%s\n' "${CROSS_ARM64_PACKAGES[@]}" ;;
+      cross-s390x) printf '%s\n' "${CROSS_S390X_PACKAGES[@]}" ;;
       *) usage ;;
     esac
     exit 0 ;;
@@ -109,8 +135,17 @@ apt_install() {
   return "$status"
 }
 
+# A foreign architecture a set names is added first; its package lists are fetched with it.
+new_arch=""
+for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u); do
+  if ! dpkg --print-foreign-architectures | grep -Fxq "$arch"; then
+    "${sudo[@]}" dpkg --add-architecture "$arch"
+    new_arch=1
+  fi
+done
+
 # Lists fetched once are used as they are; a package they do not know yet sends apt to fetch them again.
-if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then update; fi
+if [ -n "$new_arch" ] || ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then update; fi
 if ! apt_install; then
   update
   apt_install || {

@@ -454,10 +454,18 @@ long long StatusKiB(const char* Field);
 // undo and a redo entry, each at most one more image of tiles the bitmap no longer shares. The
 // warm-up's highest sample holds the image and the fixed costs; past it, resident memory may grow
 // by the undo level's two images and a fixed allowance for the allocator and Qt's caches, no more.
+// BRISVANE_MEMORY_ALLOWANCE_MIB widens the allowance where something else shares the process's
+// figure: under qemu-user, the emulator's cache of translated code.
 struct TMemoryBound {
   static constexpr long long ImageKiB = 1920LL * 1080 * 4 / 1024;
-  static constexpr long long AllowanceKiB = 8 * 1024;
-  static constexpr long long GrowthKiB = 2 * ImageKiB + AllowanceKiB;
+  const long long AllowanceKiB = AllowanceMiB() * 1024;
+  const long long GrowthKiB = 2 * ImageKiB + AllowanceKiB;
+
+  static long long AllowanceMiB() {
+    bool Ok = false;
+    const long long MiB = qEnvironmentVariable("BRISVANE_MEMORY_ALLOWANCE_MIB").toLongLong(&Ok);
+    return Ok && MiB >= 0 ? MiB : 8;
+  }
 
   long long WarmUpActions = 0;
   std::uint64_t Seed = 0;
