@@ -44,6 +44,7 @@ CROSS_ARM64_PACKAGES=(
   librsvg2-bin fonts-dejavu-core
   qt6-base-dev:arm64 libgl-dev:arm64 libqt6svg6:arm64
   libgtest-dev:arm64 librapidcheck-dev:arm64
+  libx11-dev:arm64 libxtst-dev:arm64          # the tests' shared display helpers link them
   dpkg-dev file lintian                       # the arm64 .deb and its checks
 )
 # s390x: only the pixel core and its unit tests, which need no Qt. Debian 12's security updates
