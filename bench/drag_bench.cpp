@@ -17,7 +17,6 @@ class TDrag : public TPathDrag {
  public:
   using TPathDrag::TPathDrag;
   double operator()() {
-    AwaitFrame(FTo);
     const double Seconds = Timed([&] {
       Move(FTo, PathPoint(++FK));
       PaintPending();

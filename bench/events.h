@@ -13,10 +13,6 @@ namespace bench {
 // Sends every repaint the widgets have asked for, as the event loop does next: the paint event
 // renders the damaged region into the window's backing store, which is then flushed.
 void PaintPending();
-// Where the display has not yet taken the view's last frame (Wayland), waits until it has, so
-// that the next move is painted as it comes rather than with that frame; nothing elsewhere.
-// Untimed: the rows time our work, not the compositor's frames.
-void AwaitFrame(QWidget* To);
 
 // Device pixels of the view, handed to Qt as logical positions (the scale factor is 1 here).
 inline void Press(QWidget* To, TPoint At, Qt::KeyboardModifiers Keys = Qt::NoModifier) {

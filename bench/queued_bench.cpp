@@ -21,7 +21,6 @@ class TQueuedDrag : public TPathDrag {
   double operator()() {
     if (FK + FQueued > MovesPerStroke) Restart();
     // Posted, as the window system's events wait in Qt's queue; none is merged into another.
-    AwaitFrame(FTo);
     const int Before = FPaints->Count();
     const double Seconds = Timed([&] {
       for (int I = 0; I < FQueued; ++I) {

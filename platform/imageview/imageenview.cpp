@@ -2,7 +2,7 @@
 #include "imageview/imageenview.h"
 
 #include <QBackingStore>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -78,7 +78,7 @@ bool TImageEnView::event(QEvent* Event) {
   if (Type == QEvent::ScreenChangeInternal) FitViewSize();
   if (Type == HandOverEvent) {
     FHandOverPosted = false;
-    if (!FFrameInFlight) HandOver();
+    HandOver();
     return true;
   }
   if (FInEvent > 0 || Type == QEvent::Paint) return Handled;
@@ -101,12 +101,11 @@ bool TImageEnView::event(QEvent* Event) {
 void TImageEnView::ShowDamage(TShow When) {
   if (When == shNow) {
     HandOver();
-  } else if (!FFrameInFlight && !FHandOverPosted && FCore.HasDamage()) {
+  } else if (!FHandOverPosted && FCore.HasDamage()) {
     // Until then the damage stays in the core, which merges what the queued moves add.
     FHandOverPosted = true;
     QCoreApplication::postEvent(this, new QEvent(HandOverEvent), Qt::LowEventPriority);
   }
-  // With a frame in flight, the frame's end takes the damage from the core.
 }
 
 void TImageEnView::HandOver() {
@@ -123,32 +122,6 @@ void TImageEnView::HandOver() {
   }
   // Painted and flushed before returning, not at another pass of the event loop.
   repaint(Region);
-}
-
-void TImageEnView::FrameSent() {
-  // Only Wayland's compositor says when it has taken a frame; Qt holds an update request until
-  // then. An X server has taken a flush by the time Qt's next paint of those pixels begins
-  // (Qt waits for it there), and offscreen there is no display at all.
-  static const bool Says = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-  QWindow* Window = window()->windowHandle();
-  if (!Says || !Window) return;
-  if (FFrameWindow != Window) {
-    if (FFrameWindow) FFrameWindow->removeEventFilter(this);
-    Window->installEventFilter(this);
-    FFrameWindow = Window;
-  }
-  FFrameInFlight = true;
-  Window->requestUpdate();
-}
-
-bool TImageEnView::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == FFrameWindow && Event->type() == QEvent::UpdateRequest && FFrameInFlight) {
-    FFrameInFlight = false;
-    HandOver();
-    // Ours: passed on, the window would repaint the whole of itself.
-    return true;
-  }
-  return TControl::eventFilter(Watched, Event);
 }
 
 void TImageEnView::paintEvent(QPaintEvent* Event) {
@@ -204,7 +177,6 @@ void TImageEnView::paintEvent(QPaintEvent* Event) {
     Tile.setDevicePixelRatio(Ratio);
     Painter->drawImage(QPointF(Scr.Left / Ratio, Scr.Top / Ratio), Tile);
   }
-  if (Window && Device == Window->paintDevice()) FrameSent();
 }
 
 void TImageEnView::Unpainted(const QRect& Area) {

@@ -6,10 +6,8 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
 #include <QRect>
 #include <QTimer>
-#include <QWindow>
 #include <optional>
 
 #include "imageview/viewcore.h"
@@ -84,14 +82,12 @@ class TImageEnView : public TControl {
   bool PlayLoop = true;
   void setPlayLoop(bool Value) { PlayLoop = Value; }
 
-  // No timer paces the view. A press, a release and a key are painted and flushed before their
-  // event returns. What moves and wheel turns change is painted once the input queued behind
-  // them is handled, all together, unless the display has not yet taken the last frame (a
-  // Wayland frame callback pending): then it goes out the moment that frame is done.
-  // Changes are waiting for one of those.
-  bool FramePending() const { return FCore.HasDamage() && (FFrameInFlight || FHandOverPosted); }
-  // The display has not yet taken the last frame painted.
-  bool FrameInFlight() const { return FFrameInFlight; }
+  // No timer and no display's frame paces the view. A press, a release and a key are painted and
+  // flushed before their event returns; what moves and wheel turns change is painted once the
+  // input already queued behind them is handled, all of it together. (Waiting for a Wayland
+  // frame callback instead would show a move a compositor frame later than the display could.)
+  // Changes are waiting for that paint.
+  bool FramePending() const { return FCore.HasDamage() && FHandOverPosted; }
 
   // Rectangles painted so far, by how they reached the device: written straight into the
   // window's backing store, or drawn through an image of their own (grab(), other formats).
@@ -115,21 +111,15 @@ class TImageEnView : public TControl {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   enum TShow {
     shNow,  // painted and flushed before the event returns
-    // once the input queued behind this event is handled, or, with a frame in flight, once
-    // the display has taken it
-    shSoon
+    shSoon  // once the input queued behind this event is handled
   };
   void ShowDamage(TShow When);
   // Paints the core's damage and flushes it.
   void HandOver();
-  // After a paint that reached the window: the display tells, through an update request, when
-  // it has taken that frame, where it says so at all.
-  void FrameSent();
   TPoint BitmapPointOf(const QMouseEvent* Event) const;
   void FitViewSize();
   void UndoOrRedo(bool Redo);
@@ -146,10 +136,6 @@ class TImageEnView : public TControl {
   std::optional<TPoint> FPending;
   long long FWheelDelta = 0;
   TPaintCounts FPaintCounts;
-  // The last frame painted has not been taken by the display yet; its window, watched for the
-  // update request that says it has.
-  bool FFrameInFlight = false;
-  QPointer<QWindow> FFrameWindow;
   bool FHandOverPosted = false;
   // What a paint could not get the memory for, painted again after a pause: at once, it would
   // spin on the same failure.

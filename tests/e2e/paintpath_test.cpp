@@ -122,13 +122,12 @@ TEST_F(PaintPathTest, RepaintsAfterDrawingGoStraightIntoTheWindowsBackingStore) 
   EXPECT_EQ(Shown().pixel(At), White) << "the stroke is not on the screen";
 }
 
-// Moves a millisecond apart, each followed by a pass of the event loop. On X11 every move is
-// painted as it comes (the server has taken a flush by the time the next paint begins). On
-// Wayland, moves that come while the compositor has not yet answered the last frame wait for
-// that answer and go out together, so there are no more paints than the compositor's frames;
-// and the last move is on the screen a few frames after the moves stop.
-TEST_F(PaintPathTest, MovesArePaintedAsTheyComeAndHeldOnlyWhileAFrameIsInFlight) {
-  // Twice: hiding the window drops the frame it had in flight, which must not hold moves after.
+// Moves a millisecond apart, far faster than the display's frames, each followed by a pass of
+// the event loop: every one is painted as it comes, on Wayland as on X11, where nothing waits for
+// the compositor's answer to the last frame (that would show each a frame later); and the window
+// ends as a full repaint shows it.
+TEST_F(PaintPathTest, EveryMoveIsPaintedAsItComesHoweverFastTheyCome) {
+  // Twice: a window hidden and shown again paints its moves as before.
   for (const char* When : {"first shown", "hidden and shown again"}) {
     SCOPED_TRACE(When);
     if (std::string(When) != "first shown") {
@@ -154,18 +153,9 @@ TEST_F(PaintPathTest, MovesArePaintedAsTheyComeAndHeldOnlyWhileAFrameIsInFlight)
       PaintedAtOnce += Iv->PaintCounts().Direct > Before;
       QThread::usleep(1000);
     }
-    const qint64 Elapsed = Clock.elapsed();
-    const long long Paints = Iv->PaintCounts().Direct - AfterPress;
-    if (Kind == TDisplayServer::X11) {
-      EXPECT_EQ(PaintedAtOnce, Moves) << "moves waited for something";
-    } else {
-      // The headless compositor's frames are 60 a second; 120 allows for a faster one.
-      EXPECT_LE(Paints, Elapsed * 120 / 1000 + 2) << Moves << " moves over " << Elapsed << " ms";
-      EXPECT_GE(Paints, 2) << "no frame came while the moves did";
-    }
-    Clock.restart();
-    ASSERT_TRUE(WaitFor([&] { return !Iv->FramePending(); })) << "the last moves were never painted";
-    EXPECT_LT(Clock.elapsed(), 200) << "the last move waited " << Clock.elapsed() << " ms";
+    EXPECT_EQ(PaintedAtOnce, Moves) << "moves waited for something";
+    EXPECT_EQ(Iv->PaintCounts().Direct - AfterPress, Moves);
+    EXPECT_FALSE(Iv->FramePending());
     const qreal Ratio = Iv->devicePixelRatioF();
     const QImage Painted = Shown().copy(QRect(Iv->mapTo(Form, QPoint(0, 0)) * Ratio, Iv->size() * Ratio));
     EXPECT_TRUE(Painted == Iv->grab().toImage().convertToFormat(QImage::Format_RGB32))
