@@ -85,8 +85,9 @@ uninstall:
 	@bash scripts/uninstall.sh "$(BUILD)"
 
 # Cross builds with Debian's cross toolchain and the target's multiarch packages, their tests run
-# under qemu-user. arm64: the program, the unit and offscreen suites, and the arm64 .deb with
-# lintian's checks; s390x (big-endian): the pixel core and its unit suite. Not part of `make test`.
+# under qemu-user: the program, the unit and offscreen suites; for arm64 also the arm64 .deb with
+# lintian's checks. s390x is big-endian; its libraries are unpacked into a root of their own, in
+# its build tree. Not part of `make test`.
 # The out-of-memory test is left out there: it limits the address space, which under qemu-user is
 # the emulator's, and its death tests start the test program again, which this machine's kernel
 # cannot run without a binfmt_misc handler.
@@ -104,10 +105,12 @@ cross-arm64:
 
 cross-s390x:
 	@bash scripts/deps.sh cross-s390x
+	@bash scripts/deps.sh sysroot-s390x $(CURDIR)/$(S390X_BUILD)/sysroot
 	@cmake -S . -B $(S390X_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-s390x-linux-gnu.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DBRISVANE_CORE_ONLY=ON -DBUILD_TESTING=ON >/dev/null
+	  -DBRISVANE_SYSROOT=$(CURDIR)/$(S390X_BUILD)/sysroot \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBRISVANE_BENCHMARKS=OFF -DBRISVANE_E2E_TESTS=OFF >/dev/null
 	@cmake --build $(S390X_BUILD) -j $(JOBS)
-	@ctest --test-dir $(S390X_BUILD) -L unit -E $(CROSS_EXCLUDE) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(S390X_BUILD) -L 'unit|gui' -E $(CROSS_EXCLUDE) --output-on-failure -j $(JOBS)
 
 # A .deb in $(BUILD)/, its library dependencies read off the binary.
 .PHONY: package

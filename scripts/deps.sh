@@ -4,8 +4,10 @@
 #   deps.sh run        what building and running the program needs (make run, make install)
 #   deps.sh test       that, and what the tests, benchmarks and packaging need (make test)
 #   deps.sh cross-arm64, cross-s390x
-#                      Debian's cross toolchain, qemu-user and the target's own libraries
-#                      (multiarch), for make cross-arm64 and make cross-s390x
+#                      Debian's cross toolchain and qemu-user, for make cross-arm64 and make
+#                      cross-s390x; arm64's libraries too (multiarch)
+#   deps.sh sysroot-s390x DIR
+#                      s390x's libraries unpacked into DIR, a root of their own
 #   deps.sh list SET   prints the packages of a set (run, test-only, test, cross-arm64 or
 #                      cross-s390x), one a line
 set -euo pipefail
@@ -47,20 +49,53 @@ CROSS_ARM64_PACKAGES=(
   libx11-dev:arm64 libxtst-dev:arm64          # the tests' shared display helpers link them
   dpkg-dev file lintian                       # the arm64 .deb and its checks
 )
-# s390x: only the pixel core and its unit tests, which need no Qt. Debian 12's security updates
-# no longer cover s390x, so its C library (and with it Qt) cannot be installed beside the build
-# machine's updated one; the cross toolchain brings its own.
+# s390x: Debian 12's security updates no longer cover s390x, so its C library (and Qt with it)
+# cannot be installed beside the build machine's updated one. Its packages are unpacked into a
+# root of their own instead (sysroot-s390x), fetched by apt with lists and state of that root's.
 CROSS_S390X_PACKAGES=(
-  crossbuild-essential-s390x qemu-user-static cmake make
-  libgtest-dev:s390x
+  crossbuild-essential-s390x qemu-user-static cmake make pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev   # Qt's moc, uic and rcc, the build machine's own
+  librsvg2-bin
+)
+SYSROOT_S390X_PACKAGES=(
+  qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core
+  libgtest-dev librapidcheck-dev libx11-dev libxtst-dev
 )
 
 # How long to wait for another apt or dpkg run (an unattended upgrade, a software centre) to end.
 LOCK_WAIT_S=${BRISVANE_LOCK_WAIT_S:-600}
 
 usage() {
-  echo "usage: $0 run|test|cross-arm64|cross-s390x|list run|test-only|test|cross-arm64|cross-s390x" >&2
+  echo "usage: $0 run|test|cross-arm64|cross-s390x|sysroot-s390x DIR|list run|test-only|test|cross-arm64|cross-s390x" >&2
   exit 2
+}
+
+# The packages of ARCH and all they depend on, unpacked into ROOT; nothing of the machine's own
+# changes. Done again only when the list changes.
+sysroot() {
+  local arch=$1 root=$2 want deb link target
+  shift 2
+  want="$arch $*"
+  [ "$(cat "$root/.packages" 2>/dev/null)" != "$want" ] || exit 0
+  echo "Unpacking $arch packages into $root: $*"
+  rm -rf "$root"
+  mkdir -p "$root/var/lib/dpkg" "$root/var/lib/apt/lists/partial" "$root/var/cache/apt/archives/partial"
+  : >"$root/var/lib/dpkg/status"
+  local apt=(apt-get -q -o "APT::Architecture=$arch" -o "APT::Architectures::=$arch"
+    -o "Dir::State=$root/var/lib/apt" -o "Dir::State::status=$root/var/lib/dpkg/status"
+    -o "Dir::Cache=$root/var/cache/apt" -o Debug::NoLocking=1)
+  # apt's downloads run as _apt, who may not write here.
+  [ "$(id -u)" -ne 0 ] || apt+=(-o APT::Sandbox::User=root)
+  "${apt[@]}" update >/dev/null
+  "${apt[@]}" install -y --no-install-recommends --download-only "$@" >/dev/null
+  for deb in "$root"/var/cache/apt/archives/*.deb; do dpkg-deb -x "$deb" "$root"; done
+  # Links that name an absolute path point into the root, not at the machine's own files.
+  find "$root" -type l -lname '/*' -print0 | while IFS= read -r -d '' link; do
+    target=$(readlink "$link")
+    ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$root$target")" "$link"
+  done
+  echo "$want" >"$root/.packages"
+  exit 0
 }
 
 case "${1:-}" in
@@ -68,6 +103,7 @@ case "${1:-}" in
   test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
   cross-arm64) wanted=("${CROSS_ARM64_PACKAGES[@]}") ;;
   cross-s390x) wanted=("${CROSS_S390X_PACKAGES[@]}") ;;
+  sysroot-s390x) [ -n "${2:-}" ] || usage; sysroot s390x "$2" "${SYSROOT_S390X_PACKAGES[@]}" ;;
   list)
     case "${2:-}" in
       run) printf '%s\n' "${RUN_PACKAGES[@]}" ;;
