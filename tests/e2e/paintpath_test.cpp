@@ -165,6 +165,55 @@ TEST_F(PaintPathTest, EveryMoveIsPaintedAsItComesHoweverFastTheyCome) {
   }
 }
 
+// The view wherever a program places it: a child at an offset in its window, painting straight
+// into the window's backing store at that offset (even logical pixels, whole device pixels at
+// scale 1.5 too), and showing there what a full repaint of the view shows.
+TEST_F(PaintPathTest, AViewAtAnOffsetInItsWindowPaintsStraightIntoItsOwnPlace) {
+  QWidget Host;
+  Host.resize(900, 700);
+  TImageEnView View(&Host);
+  View.setGeometry(120, 64, 700, 500);
+  View.setBackground(QColor(37, 37, 37));
+  TIEBitmap& Bitmap = *View.GetLayer(0)->Bitmap;
+  Bitmap.Allocate(1920, 1080, ie24RGB, 0x593905);
+  Host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host, TimeoutMs));
+  ASSERT_TRUE(WaitFor([&] { return View.PaintCounts().Direct > 0; })) << "the view never painted straight";
+  const TImageEnView::TPaintCounts Before = View.PaintCounts();
+  // Marks the view repaints on their own, small rectangles all over it: any shift moves them.
+  View.BrushTool->BrushColor = clWhite;
+  View.BrushTool->BrushFill = iebfSolid;
+  View.BrushTool->BrushSize = 5;
+  for (const QPoint& P : {QPoint(10, 10), QPoint(300, 40), QPoint(650, 120), QPoint(200, 400), QPoint(690, 490)}) {
+    View.BrushTool->StartPainting(P.x(), P.y());
+    View.BrushTool->AddToPainting(P.x() + 30, P.y() + 5);
+    View.BrushTool->EndPainting();
+    QCoreApplication::processEvents();
+  }
+  for (int I = 0; I < 5; ++I) Bitmap.Canvas->SetPixel(400 + 7 * I, 250 + 3 * I, TColor(0x0000FF));
+  ASSERT_TRUE(WaitFor([&] { return View.PaintCounts().Direct >= Before.Direct + 6; }))
+      << "the marks' repaints did not go straight into the window";
+  EXPECT_EQ(View.PaintCounts().ThroughImage, Before.ThroughImage) << "a rectangle went through an image of its own";
+
+  const qreal Ratio = View.devicePixelRatioF();
+  QCoreApplication::processEvents();
+  QImage Window;
+  if (Kind == TDisplayServer::X11) {
+    Window = Host.screen()->grabWindow(Host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  } else {
+    const auto* Store = dynamic_cast<QImage*>(Host.backingStore()->paintDevice());
+    ASSERT_NE(Store, nullptr);
+    Window = Store->convertToFormat(QImage::Format_RGB32);
+  }
+  const QImage Shown = Window.copy(QRect(View.pos() * Ratio, View.size() * Ratio));
+  const QImage Full = View.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(Shown.size(), Full.size());
+  int Wrong = 0;
+  for (int Y = 0; Y < Full.height(); ++Y)
+    for (int X = 0; X < Full.width(); ++X) Wrong += Shown.pixel(X, Y) != Full.pixel(X, Y);
+  EXPECT_EQ(Wrong, 0) << "pixels of the window differ from a full repaint of the view";
+}
+
 // What the backing store got straight is what every other device gets through an image.
 TEST_F(PaintPathTest, OtherDevicesGetTheSamePixelsThroughAnImage) {
   Drag({100, 150}, 200);
