@@ -141,6 +141,55 @@ TEST_F(TwoMonitors, MovedAcrossAndBackTheWindowKeepsItsSizeInUnitsItsPanelAndExa
   Check(1, {602, 303}, {{301, 201}, {503, 405}});
 }
 
+// The scale changes under input: the window crosses to the other monitor while a drag is under
+// way, and again right after a burst of wheel notches has zoomed it out. The drag paints on where
+// the pointer goes in the image, and what the window shows is what it shows once painted anew.
+TEST_F(TwoMonitors, MovedAcrossMidDragAndRightAfterAZoomedOutBurstTheWindowPaintsExactly) {
+  ASSERT_EQ(Geometry.size(), QSize(1065, 625)) << "the window did not open on the monitor of scale 1";
+  // At 100 % a window pixel is an image pixel on either monitor.
+  const Path Drag{{100, 100}, {200, 100}, {300, 150}, {400, 300}, {600, 300}};
+  Press(Drag[0]);
+  MoveTo(Drag[1]);
+  MoveTo(Drag[2]);
+  ASSERT_TRUE(Await([&](const QImage& I) { return WhiteNear(I, Drag[2]); })) << "the drag does not paint";
+  ASSERT_EQ(MoveWindow(Right.Area.topLeft() + QPoint(50, 40), {2130, 1250}), QSize(2130, 1250));
+  MoveTo(Drag[3]);
+  MoveTo(Drag[4]);
+  Release();
+  const QRect View2(0, 0, 2130, 1180);
+  const std::optional<QImage> Drawn =
+      Await([&](const QImage& I) { return I.size() == QSize(2130, 1250) && !FirstBare(I, Drag); });
+  ASSERT_TRUE(Drawn) << "bare at "
+                     << testing::PrintToString(FirstBare(Drawn ? *Drawn : Shot(), Drag).value_or(QPoint(-1, -1)));
+  EXPECT_EQ(FarFrom(WhitePixels(*Drawn, View2), Drag, 3.0), std::vector<QPoint>{});
+
+  // Six notches away (26 %), sent faster than the window paints, and the move at once after them.
+  MoveTo({500, 300});
+  Xdo({"click", "--repeat", "6", "--delay", "1", "4"});
+  ASSERT_EQ(MoveWindow(Left.Area.topLeft() + QPoint(30, 20), {1065, 625}), QSize(1065, 625));
+  const auto ZoomedOut = [](const QImage& I) {
+    return I.size() == QSize(1065, 625) && I.pixel(900, 200) == Around && I.pixel(100, 100) != Around;
+  };
+  const std::optional<QImage> Shown = Await(ZoomedOut);
+  ASSERT_TRUE(Shown) << "the window did not show the image zoomed out at scale 1";
+  // The stroke still shows, zoomed out: lighter than the image along its first stretch.
+  int Light = 0;
+  for (int X = 26; X <= 52; ++X) Light += qGray(Shown->pixel(X, 26)) > qGray(ImageBlue) + 10;
+  EXPECT_GT(Light, 0) << "the stroke is gone from the zoomed-out view";
+  // Painted anew, once unmapped and mapped again, the window must show the same pixels.
+  Xdo({"windowunmap", "--sync", WindowId});
+  Xdo({"windowmap", "--sync", WindowId});
+  int Differ = -1;
+  const std::optional<QImage> Again = Await([&](const QImage& I) {
+    if (I.size() != Shown->size()) return false;
+    Differ = 0;
+    for (int Y = 0; Y < I.height(); ++Y)
+      for (int X = 0; X < I.width(); ++X) Differ += I.pixel(X, Y) != Shown->pixel(X, Y);
+    return Differ == 0;
+  });
+  EXPECT_TRUE(Again) << Differ << " pixels differ from the window painted anew";
+}
+
 // The desktop's settings daemon announces the font DPI (Xft/DPI, in 1024ths), which is how a
 // desktop's scale setting reaches a running program on X11.
 class DesktopDpi : public ScaleChange {
