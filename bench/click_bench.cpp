@@ -93,6 +93,11 @@ class TFlat {
     FStore.resize(Size);
     Paint(QRegion(0, 0, Size.width(), Size.height()));
   }
+  // Hidden as the program's forms hide: see TPeer.
+  ~TFlat() {
+    AwaitLastFrame(&FWindow);
+    FWindow.hide();
+  }
 
  protected:
   void Show(const TRect& R) {

@@ -14,7 +14,6 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -334,15 +333,7 @@ int main(int argc, char** argv) {
     Child.insert(Child.end(), Passed.begin(), Passed.end());
     Child.push_back(std::string("--platform=") + On);
     std::string Output;
-    int Code = bench::RunChild(Child, Output);
-    // Qt 6.4's Wayland client now and then aborts in the Wayland library (a proxy's reference
-    // count asserted in wl_proxy_unref) while windows come and go: once in about ten runs, never
-    // twice running. It is run once more, and said so; a second abort fails the run.
-    if (Code == bench::Killed - SIGABRT && std::string(On) == "wayland") {
-      Reporter.Note("wayland: the run was aborted (signal " + std::to_string(SIGABRT) + ") and was run again");
-      Output.clear();
-      Code = bench::RunChild(Child, Output);
-    }
+    const int Code = bench::RunChild(Child, Output);
     if (Code == bench::NoServer && std::string(On) == "wayland") {
       Reporter.Note(std::string("wayland rows not run: ") + Output.substr(0, Output.find('\n')));
       continue;

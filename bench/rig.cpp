@@ -92,6 +92,12 @@ TPeer::TPeer(QSize ViewSize, double Zoom) : Image(ImageWidth, ImageHeight, QImag
   PaintPending();
 }
 
+TPeer::~TPeer() {
+  setUpdatesEnabled(false);
+  AwaitLastFrame(windowHandle());
+  hide();
+}
+
 QRect TPeer::ToView(QRectF ImageArea) const {
   const QRectF Scaled(ImageArea.left() * FScale, ImageArea.top() * FScale, ImageArea.width() * FScale,
                       ImageArea.height() * FScale);

@@ -97,6 +97,9 @@ QSize ProgramWindowSize();
 class TPeer : public QWidget {
  public:
   explicit TPeer(QSize ViewSize, double Zoom = 100);
+  // Hidden as the program's forms hide, once the last frame is answered (AwaitLastFrame): on
+  // Qt 6.4's Wayland client any other way may abort the run.
+  ~TPeer() override;
   // One stamp: a filled ellipse of the brush's size in its own painter, and its rectangle's update.
   void Stamp(TPoint At);
   QImage Image;

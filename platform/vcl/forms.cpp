@@ -3,6 +3,9 @@
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QHash>
 #include <QMetaProperty>
@@ -77,6 +80,51 @@ void TForm::BindPublishedFields() {
     if (Child && Child->metaObject()->inherits(Field.metaType().metaObject()))
       Field.write(this, QVariant(Field.metaType(), &Child));
   }
+}
+
+TForm::~TForm() {
+  // Here the hide still comes through setVisible below, which QWidget's destructor would not reach.
+  if (isVisible()) hide();
+}
+
+void TForm::setVisible(bool Visible) {
+  if (Visible || !isVisible() || !isWindow()) {
+    TControl::setVisible(Visible);
+    return;
+  }
+  // Nothing painted from here until the window is hidden: a new frame would ask for a new callback.
+  setUpdatesEnabled(false);
+  AwaitLastFrame(windowHandle());
+  TControl::setVisible(false);
+  setUpdatesEnabled(true);
+}
+
+namespace {
+// Sees the window's answer to an update request, or its expose, and lets both go on.
+class TFrameWatch : public QObject {
+ public:
+  bool Answered = false;
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::UpdateRequest || Event->type() == QEvent::Expose) Answered = true;
+    return false;
+  }
+};
+}  // namespace
+
+bool AwaitLastFrame(QWindow* Window) {
+  static const bool Wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  if (!Wayland || !Window || !Window->handle()) return false;
+  constexpr int MostMs = 250;
+  TFrameWatch Watch;
+  Window->installEventFilter(&Watch);
+  // Answered at once when no frame is in flight; else when the compositor answers it.
+  Window->requestUpdate();
+  QElapsedTimer Clock;
+  Clock.start();
+  while (!Watch.Answered && Clock.elapsed() < MostMs)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
+  Window->removeEventFilter(&Watch);
+  return Watch.Answered;
 }
 
 void TForm::resizeEvent(QResizeEvent* Event) {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QSize>
+#include <QWindow>
 
 #include "vcl/controls.h"
 
@@ -17,6 +18,7 @@ class TForm : public TControl {
 
  public:
   explicit TForm(QWidget* Parent = nullptr);
+  ~TForm() override;
 
   QString Caption() const { return FCaption; }
   void setCaption(const QString& Value);
@@ -41,6 +43,9 @@ class TForm : public TControl {
   bool LoadLayout();
   void DoCreate() { emit OnCreate(this); }
 
+  // Every hide and close of the window comes here.
+  void setVisible(bool Visible) override;
+
  signals:
   void OnCreate(TObject* Sender);
 
@@ -64,6 +69,15 @@ class TForm : public TControl {
   QSize FStale;
   QPointer<QScreen> FScreen;
 };
+
+// Qt 6.4's Wayland client destroys a window's frame callback as the window hides, on the main
+// thread, while its event thread destroys the same callback as the compositor's answer comes in,
+// neither under a lock: when both meet, the Wayland library aborts the process. A window hidden
+// only once its last frame is answered has no callback left to destroy, provided it paints
+// nothing in between. This waits for that answer, a few frames' time at most (a stopped
+// compositor, or one that holds back a covered window's frames, may never answer); false where
+// there is none to wait for (not Wayland, no window) or none came.
+bool AwaitLastFrame(QWindow* Window);
 
 // The stored layouts, by form class. A form's unit registers its layout with one object:
 //   static const TStoredLayout<TForm5, Ui::Form5> Form5Layout;
