@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The zoomed-out filter's inner loops: screen pixels as means of one or two texels across, from
-// one or two texel rows (Lower null: one). Each mean per channel, rounded half up. The plain
-// forms say what is computed; the others are the same, run on vector registers where the
-// processor has them.
+// one or two texel rows (Lower null: one). Each mean per channel, rounded half up. These are the
+// plain forms, which say what is computed; the kernel table (kernels.h) holds them and the same
+// loops on vector registers.
 #pragma once
 
 #include <cstddef>
@@ -29,11 +29,9 @@ constexpr std::size_t WideRun = 8;
 
 // Out[I]: the mean of texels 2I and 2I + 1.
 void MeanOfPairsPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
-void MeanOfPairs(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
 
 // Out[I]: texel I, or down two rows the mean of the two.
 void MeanOfSinglesPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
-void MeanOfSingles(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
 
 // The two texels a screen pixel adds across, the same one twice where it covers one.
 struct TIEPick {
@@ -43,8 +41,6 @@ struct TIEPick {
 // Out[I]: the mean of texels Picks[I].A - Skip and Picks[I].B - Skip.
 void MeanOfPicksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEPick* Picks, std::uint32_t Skip,
                       std::size_t Count, TIEPixel* Out);
-void MeanOfPicks(const TIEPixel* Upper, const TIEPixel* Lower, const TIEPick* Picks, std::uint32_t Skip,
-                 std::size_t Count, TIEPixel* Out);
 
 // Eight screen pixels whose texels lie among the sixteen from Base: the two each adds across,
 // counted from Base. Picks from anywhere cost a gather each; within sixteen texels two loads
@@ -60,16 +56,47 @@ struct TIEBlock {
 // sixteen texels or the row has fewer.
 bool PlanBlocks(const TIEPick* Picks, std::size_t Count, std::uint32_t Length, std::vector<TIEBlock>& Blocks);
 // The Count pixels of blocks planned as above: each block's eight, from the pixel it starts
-// at, the means of the two texels it gives them. In the fastest form the processor has, or in
-// the one named: false, and nothing written, where the processor has not got it.
-enum class TIEForm { Plain, Avx2, Avx512 };
-void MeanOfBlocks(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
-                  TIEPixel* Out);
-bool MeanOfBlocksIn(TIEForm Form, const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks,
-                    std::size_t Count, TIEPixel* Out);
+// at, the means of the two texels it gives them.
+void MeanOfBlocksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
+                       TIEPixel* Out);
 
 // Texel A, or the mean of A and A + 1 when Pair.
 inline TIEPixel MeanAcross(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t A, bool Pair) {
   if (Lower) return Pair ? MeanOf4(Upper[A], Upper[A + 1], Lower[A], Lower[A + 1]) : MeanOf2(Upper[A], Lower[A]);
   return Pair ? MeanOf2(Upper[A], Upper[A + 1]) : Upper[A];
 }
+
+// Zoomed out by less than half, a screen pixel is the mean of one or two image pixels across
+// and one or two rows down, and the row loop reads them straight from the tiles. Eight screen
+// pixels are taken at a time, each two of them from four texels in a row wherever they lie, so
+// one loop serves every mix of one- and two-texel columns and every tile edge, and no row is cut
+// into pieces.
+
+// Eight screen pixels from Column on. Pixels 2K and 2K + 1 take their texels from the four at
+// Offset[K] in source Source[K]: a tile column's row, or a seam, the last four texels of one
+// tile column and the first four of the next side by side. Order holds, for each such four, the
+// bytes in the order they are added: per channel, the pixel's first texel's and its second's
+// (one texel counts twice), pixel 2K's eight bytes then pixel 2K + 1's. Each index is a byte of
+// the four texels.
+struct TIELaneGroup {
+  std::uint16_t Source[4];
+  std::uint16_t Offset[4];
+  std::uint32_t Column;
+  alignas(32) std::uint8_t Order[4][16];
+};
+
+// Seams hold this many texels, four from each side of the edge; a seam's lower row lies as far
+// past its upper one as a tile's does.
+constexpr int SeamTexels = 8;
+constexpr int SeamStride = TileSize + SeamTexels;
+
+// Sets lane K of G: pixels 2K and 2K + 1 add texels A0 and B0, A1 and B1 of a source Length
+// texels long (A0 <= B0 <= A1 <= B1 < A0 + 4). The four read start at A0, or earlier where a
+// read from A0 would pass the source's end.
+void SetLane(TIELaneGroup& G, int K, std::uint16_t Source, int Length, int A0, int B0, int A1, int B1);
+
+// Out[Column ..] of each group: the per-channel means, rounded half up, of the two texels of
+// each pixel in the row Upper[Source] and in the row below it: Lower[Source], or where Lower is
+// null the row TileSize texels on, or where Lower is Upper the same row (a pixel one row high).
+void MeanOfLanesPlain(const TIELaneGroup* Groups, std::size_t Count, const TIEPixel* const* Upper,
+                      const TIEPixel* const* Lower, TIEPixel* Out);

@@ -36,19 +36,16 @@ TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY, bool Report) {
   FLast = {BmpX, BmpY};
   TIEStroke& Stroke = FStroke;
   const TIEPixel Pixel = PixelOf(BrushColor);
-  // The rows come top down; their ends are kept without a branch on which rows came.
+  FKernels.DabRows(BmpX, BmpY, Disc(), BrushFill, SprayDensity, SprayGenerator, FBitmap.Bounds(), FRows);
+  // The rows come top down.
   int Left = std::numeric_limits<int>::max(), Right = std::numeric_limits<int>::min();
-  int Top = std::numeric_limits<int>::max(), Bottom = 0;
-  PaintDabRows(BmpX, BmpY, Disc(), BrushFill, SprayDensity, SprayGenerator, FBitmap.Bounds(),
-               [&](int Y, int X0, std::uint64_t Bits) {
-                 Stroke.PlotRow(Y, X0, Bits, Pixel);
-                 Left = std::min(Left, X0 + __builtin_ctzll(Bits));
-                 Right = std::max(Right, X0 + (64 - __builtin_clzll(Bits)));
-                 Top = std::min(Top, Y);
-                 Bottom = Y + 1;
-               });
+  for (const TIEDabRow& Row : FRows) {
+    Stroke.PlotRow(Row.Y, Row.X0, Row.Bits, Pixel);
+    Left = std::min(Left, Row.X0 + __builtin_ctzll(Row.Bits));
+    Right = std::max(Right, Row.X0 + (64 - __builtin_clzll(Row.Bits)));
+  }
   if (Left >= Right) return {};
-  const TRect Changed(Left, Top, Right, Bottom);
+  const TRect Changed(Left, FRows.front().Y, Right, FRows.back().Y + 1);
   if (Report) FDamage.Damaged(Changed);
   return Changed;
 }

@@ -6,12 +6,17 @@
 #include <cstdint>
 
 #include "imageview/dab.h"
+#include "imageview/kernels.h"
 #include "imageview/paintsurface.h"
 
 class TIEBrushToolInteraction {
  public:
-  explicit TIEBrushToolInteraction(TIEPaintSurface& Surface)
-      : FSurface(Surface), FBitmap(Surface.Bitmap()), FStroke(Surface.Stroke()), FDamage(Surface.Damage()) {}
+  explicit TIEBrushToolInteraction(TIEPaintSurface& Surface, const TIEKernels& Kernels = ::Kernels())
+      : FSurface(Surface),
+        FBitmap(Surface.Bitmap()),
+        FStroke(Surface.Stroke()),
+        FDamage(Surface.Damage()),
+        FKernels(Kernels) {}
 
   TIEBrushShape BrushShape = iecsDefault;
   int BrushSize = 10;
@@ -60,6 +65,9 @@ class TIEBrushToolInteraction {
   const TIEBitmap& FBitmap;
   TIEStroke& FStroke;
   TIEDamageSink& FDamage;
+  const TIEKernels& FKernels;
+  // The last dab's rows, kept for the next.
+  TIEDabRows FRows;
   TIEDisc FDisc{1};
   int FDiscSize = 1;  // the BrushSize FDisc was made for
   // The bitmap size the stroke was last fitted to.

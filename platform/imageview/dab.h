@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "imageview/ietypes.h"
 
@@ -119,7 +120,8 @@ inline std::uint64_t SprayDrawsBelow(double Density) {
   return Whole + (double(Whole) < Scaled);  // rounded up, cheaper than ceil: every dab asks
 }
 
-// The two ways PaintDabRows goes: small dabs apart, with little set-up.
+// The ways PaintDabRows goes: small dabs apart, with little set-up; dabs up to 64 across a word a
+// row; any other the plain way.
 namespace DabDetail {
 
 // A brush up to 8 across: the whole box in one word, a byte a row, each pixel drawn for in the
@@ -163,7 +165,8 @@ void SmallDab(int X, int Y, const TIEDisc& Disc, const TRect& Box, bool Spray, s
   for (int I = 0; I < Count; ++I) PlotRow(Out[I].Y, Box.Left, Out[I].Bits);
 }
 
-// Any brush, a row's run at a time.
+// A brush whose box is at most 64 across and down, a row's run at a time, a word a row: the rows
+// gathered, then handed out, as for the smallest dabs.
 template <class TPlotRow>
 [[gnu::noinline]] void RunDab(int X, int Y, const TIEDisc& Disc, const TRect& Box, bool Spray, std::uint64_t Below,
                               TIESprayGenerator& Random, TPlotRow& PlotRow) {
@@ -174,50 +177,29 @@ template <class TPlotRow>
     Left = std::max<long long>(Box.Left, (long long)X + First);
     Right = std::min<long long>(Box.Right, (long long)X + Last + 1);
   };
-  // The bits [From, To) of a word, each kept as its draw falls for a spray.
-  const auto Draw = [&](TIESprayGenerator& Draws, int From, int To) {
-    if (!Spray) return (To - From == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (To - From)) - 1) << From;
-    std::uint64_t Bits = 0;
-    for (int K = From; K < To; ++K) Bits |= std::uint64_t((Draws.Next() >> 11) < Below) << K;
-    return Bits;
-  };
   TIESprayGenerator Draws = Random;
-  bool Painted = false;
   long long Inside = 0;
-  if (Box.Right - (long long)Box.Left <= 64 && Box.Bottom - (long long)Box.Top <= 64) {
-    // A word a row: the rows gathered, then handed out, as for the smallest dabs.
-    struct TRow {
-      int Y;
-      std::uint64_t Bits;
-    } Rows[64];
-    int Count = 0;
-    for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
-      long long Left, Right;
-      Run(PY, Left, Right);
-      const int From = int(Left - Box.Left), To = int(std::max(Left, Right) - Box.Left);
-      Inside += To - From;
-      const std::uint64_t Bits = To > From ? Draw(Draws, From, To) : 0;
-      Rows[Count] = {PY, Bits};
-      Count += Bits != 0;
-    }
-    for (int I = 0; I < Count; ++I) PlotRow(Rows[I].Y, Box.Left, Rows[I].Bits);
-    Painted = Count > 0;
-  } else {
-    for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
-      long long Left, Right;
-      Run(PY, Left, Right);
-      if (Left >= Right) continue;
-      Inside += Right - Left;
-      for (long long PX0 = Box.Left + (Left - Box.Left) / 64 * 64; PX0 < Right; PX0 += 64) {
-        const std::uint64_t Bits = Draw(Draws, int(std::max(Left, PX0) - PX0), int(std::min(Right, PX0 + 64) - PX0));
-        if (Bits == 0) continue;
-        PlotRow(PY, int(PX0), Bits);
-        Painted = true;
-      }
-    }
+  struct TRow {
+    int Y;
+    std::uint64_t Bits;
+  } Rows[64];
+  int Count = 0;
+  for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
+    long long Left, Right;
+    Run(PY, Left, Right);
+    const int From = int(Left - Box.Left), To = int(std::max(Left, Right) - Box.Left);
+    Inside += To - From;
+    std::uint64_t Bits = 0;
+    if (To > From && !Spray)
+      Bits = (To - From == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (To - From)) - 1) << From;
+    else
+      for (int K = From; K < To; ++K) Bits |= std::uint64_t((Draws.Next() >> 11) < Below) << K;
+    Rows[Count] = {PY, Bits};
+    Count += Bits != 0;
   }
+  for (int I = 0; I < Count; ++I) PlotRow(Rows[I].Y, Box.Left, Rows[I].Bits);
   Random = Draws;
-  if (Painted || Inside == 0) return;
+  if (Count > 0 || Inside == 0) return;
   // Sparse spray missed every pixel: one of them, as PaintDab picks it.
   std::uint64_t Pick = Random.Below(std::uint64_t(Inside));
   for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
@@ -225,15 +207,45 @@ template <class TPlotRow>
     Run(PY, Left, Right);
     if (Left >= Right) continue;
     if (Pick < std::uint64_t(Right - Left)) {
-      const long long At = Left + (long long)Pick - Box.Left;
-      PlotRow(PY, int(Box.Left + At / 64 * 64), std::uint64_t(1) << (At % 64));
+      PlotRow(PY, Box.Left, std::uint64_t(1) << (Left + (long long)Pick - Box.Left));
       return;
     }
     Pick -= std::uint64_t(Right - Left);
   }
 }
 
+// PaintDab's pixels as rows: they come row by row, left to right.
+template <class TPlotRow>
+void PlainDab(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
+              const TRect& Box, TPlotRow& PlotRow) {
+  int RowY = 0, RowX0 = 0;
+  std::uint64_t Bits = 0;
+  PaintDab(X, Y, Disc, Fill, Density, Random, Box, [&](int PX, int PY) {
+    if (Bits && (PY != RowY || PX - RowX0 >= 64)) {
+      PlotRow(RowY, RowX0, Bits);
+      Bits = 0;
+    }
+    if (!Bits) {
+      RowY = PY;
+      RowX0 = int(Box.Left + ((long long)PX - Box.Left) / 64 * 64);
+    }
+    Bits |= std::uint64_t(1) << (PX - RowX0);
+  });
+  if (Bits) PlotRow(RowY, RowX0, Bits);
+}
+
 }  // namespace DabDetail
+
+// A dab's pixels a row at a time: bit K of Bits is pixel X0 + K of row Y.
+struct TIEDabRow {
+  int Y, X0;
+  std::uint64_t Bits;
+};
+using TIEDabRows = std::vector<TIEDabRow>;
+
+// PaintDab's pixels as rows, the plain way: the plain kernel table's dab.
+void PlainDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
+                  const TRect& Clip, TIEDabRows& Out);
 
 // PaintDab's pixels, the same ones drawing the same random numbers in the same order, handed
 // out a row at a time: PlotRow(y, x0, bits) with bit k of bits for pixel x0 + k, x0 stepping by
@@ -249,8 +261,10 @@ void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double D
   const std::uint64_t Below = Spray ? SprayDrawsBelow(Density) : 0;
   if (Disc.Size <= 8)
     DabDetail::SmallDab(X, Y, Disc, Box, Spray, Below, Random, PlotRow);
-  else
+  else if (Box.Right - (long long)Box.Left <= 64 && Box.Bottom - (long long)Box.Top <= 64)
     DabDetail::RunDab(X, Y, Disc, Box, Spray, Below, Random, PlotRow);
+  else
+    DabDetail::PlainDab(X, Y, Disc, Fill, Density, Random, Box, PlotRow);
 }
 
 // Calls Dab(x, y) for the dab centres of a straight run from From (excluded, it has its dab)

@@ -6,27 +6,6 @@
 #include <cstring>
 #include <memory>
 
-// Stores aligned to 32 bytes, in blocks of 32 pixels
-// the compiler unrolls, with AVX2 where the processor has it: as fast as the C library's fill; a
-// plain fill_n, with stores that split cache lines, takes twice as long.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void FillPixels(TIEPixel* Line, int Count, TIEPixel Pixel) {
-  constexpr int Block = 32;
-  while (Count > 0 && reinterpret_cast<std::uintptr_t>(Line) % 32 != 0) {
-    *Line++ = Pixel;
-    --Count;
-  }
-  for (; Count >= Block; Count -= Block, Line += Block) std::fill_n(std::assume_aligned<32>(Line), Block, Pixel);
-  if (Count > 0) std::fill_n(Line, Count, Pixel);
-}
-
-void ComposeRow(const TIEBitmap& Bitmap, const TIEStroke& Stroke, int Y, int X0, int X1, TIEPixel* Out) {
-  Bitmap.ReadRow(Y, X0, X1, Out);
-  Stroke.OverlayRow(Y, X0, X1, Out);
-}
-
 void TIERenderer::PlanColumns(const TIEViewTransform& View, const TIEBitmap& Bitmap, const TRect& Scr) {
   FFirst = Scr.Width();
   FLast = -1;
@@ -150,7 +129,7 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
     const int Y = Below ? Bitmap.Height() : Unit ? Row0 + J : View.YScr2Bmp(Scr.Top + J);
     Below = Y >= Bitmap.Height();
     if (Y < 0 || Y >= Bitmap.Height() || FLast < FFirst) {
-      FillPixels(Line, Scr.Width(), Background);
+      FKernels.Fill(Line, Scr.Width(), Background);
       continue;
     }
     // Zoomed in, device rows that show the same bitmap row are copies of the first of them.
@@ -158,7 +137,7 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
       std::memcpy(Line, Previous, std::size_t(Scr.Width()) * sizeof(TIEPixel));
       continue;
     }
-    if (FFirst > 0) FillPixels(Line, FFirst, Background);
+    if (FFirst > 0) FKernels.Fill(Line, FFirst, Background);
     switch (FColumns) {
       case TColumns::Unit:
         UnitRow(Bitmap, Y, FColumn0 + FFirst, FColumn0 + FLast + 1, Line + FFirst);
@@ -166,7 +145,7 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
           Stroke.OverlayRow(Y, FColumn0 + FFirst, FColumn0 + FLast + 1, Line + FFirst);
         break;
       case TColumns::OneToOne:
-        ComposeRow(Bitmap, Stroke, Y, FColumn[std::size_t(FFirst)], FColumn[std::size_t(FLast)] + 1, Line + FFirst);
+        ComposeRow(Bitmap, &Stroke, Y, FColumn[std::size_t(FFirst)], FColumn[std::size_t(FLast)] + 1, Line + FFirst);
         break;
       case TColumns::Mapped:
         if (Y < Overlay.Top || Y >= Overlay.Bottom) {
@@ -175,12 +154,12 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
           // A row under the stroke: composed whole, then each column picks its pixel.
           const int X0 = FColumn[std::size_t(FFirst)];
           FSource.resize(std::size_t(FColumn[std::size_t(FLast)] + 1 - X0));
-          ComposeRow(Bitmap, Stroke, Y, X0, FColumn[std::size_t(FLast)] + 1, FSource.data());
+          ComposeRow(Bitmap, &Stroke, Y, X0, FColumn[std::size_t(FLast)] + 1, FSource.data());
           for (int I = FFirst; I <= FLast; ++I) Line[I] = FSource[std::size_t(FColumn[std::size_t(I)] - X0)];
         }
         break;
     }
-    if (FLast + 1 < Scr.Width()) FillPixels(Line + FLast + 1, Scr.Width() - FLast - 1, Background);
+    if (FLast + 1 < Scr.Width()) FKernels.Fill(Line + FLast + 1, Scr.Width() - FLast - 1, Background);
     Previous = Line;
     PreviousY = Y;
   }

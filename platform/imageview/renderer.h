@@ -7,19 +7,15 @@
 #include <vector>
 
 #include "imageview/bitmap.h"
+#include "imageview/kernels.h"
 #include "imageview/pyramid.h"
 #include "imageview/stroke.h"
 #include "imageview/viewtransform.h"
-
-// Row Y of what the view shows at 100 %, pixels [X0, X1) inside the bitmap: the bitmap with the
-// stroke laid over it.
-void ComposeRow(const TIEBitmap& Bitmap, const TIEStroke& Stroke, int Y, int X0, int X1, TIEPixel* Out);
-
-// Count pixels of one colour: the background, which fills most of a zoomed-out view.
-void FillPixels(TIEPixel* Line, int Count, TIEPixel Pixel);
+#include "imageview/zoomedout.h"
 
 class TIERenderer {
  public:
+  explicit TIERenderer(const TIEKernels& Kernels = ::Kernels()) : FKernels(Kernels), FZoomedOut(Kernels) {}
   // Writes the view's device pixels Scr; row J of Scr goes to the Scr.Width() pixels at
   // Rows + J * Stride bytes. From 100 % up each device pixel shows the bitmap pixel under it;
   // below, the mean of those it covers, from Pyramid (kept current by the caller).
@@ -44,6 +40,7 @@ class TIERenderer {
     int TileX, From, To;  // the device columns [From, To) that show tile column TileX
   };
 
+  const TIEKernels& FKernels;
   TIEBoxFilter FZoomedOut;
   TColumns FColumns = TColumns::Unit;
   int FColumn0 = 0;            // the bitmap column device column 0 shows

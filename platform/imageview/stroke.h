@@ -71,3 +71,10 @@ class TIEStroke {
   bool FInTiles = false;
   TRect FBounds;
 };
+
+// Row Y of the image as the view shows it at 100 %, pixels [X0, X1) inside the bitmap: the
+// bitmap with the open stroke, if any, laid over it.
+inline void ComposeRow(const TIEBitmap& Bitmap, const TIEStroke* Stroke, int Y, int X0, int X1, TIEPixel* Out) {
+  Bitmap.ReadRow(Y, X0, X1, Out);
+  if (Stroke) Stroke->OverlayRow(Y, X0, X1, Out);
+}

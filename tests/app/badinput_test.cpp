@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "imageview/boxreference.h"
+#include "support/boxreference.h"
 #include "support/formfixture.h"
 
 namespace {

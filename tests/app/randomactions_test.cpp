@@ -21,7 +21,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "imageview/boxreference.h"
+#include "support/boxreference.h"
 #include "support/formfixture.h"
 #include "support/referencecircle.h"
 

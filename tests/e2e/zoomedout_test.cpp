@@ -3,7 +3,7 @@
 // 51 % and 26 %, each screen pixel checked against the mean of the image pixels it covers,
 // worked out from what the window showed at 100 %.
 
-#include "imageview/boxreference.h"
+#include "support/boxreference.h"
 #include "imageview/viewtransform.h"
 #include "pixels.h"
 #include "programfixture.h"

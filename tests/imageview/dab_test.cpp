@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "imageview/kernels.h"
+
 namespace {
 
 constexpr int IntMin = std::numeric_limits<int>::min();
@@ -181,7 +183,7 @@ TEST(PaintDab, SprayPaintsAtLeastOnePixelWheneverTheDiscTouchesTheClip) {
   }
 }
 
-// The brush tool paints a row at a time; what it plots must be PaintDab's pixels, in the same
+// The brush tool paints a row at a time, through its kernel table; what it plots must be PaintDab's pixels, in the same
 // order, with the generator left where PaintDab leaves it, or seeded runs would not repeat.
 TEST(PaintDabRows, PlotsWhatPaintDabPlotsFromTheSameDraws) {
   const TRect Small{0, 0, 100, 80};
@@ -244,6 +246,20 @@ TEST(PaintDabRows, PlotsWhatPaintDabPlotsFromTheSameDraws) {
               if (Bits >> K & 1) Got.push_back({int((long long)X0 + K), Y});
           });
           ASSERT_EQ(Got, Want);
+          // Each kernel table's dab, the brush tool's: the same pixels, the generator left alike.
+          for (const TIEKernels* Kernels : KernelTables()) {
+            TIESprayGenerator D(Seed), AfterDab = A;
+            TIEDabRows Rows;
+            Kernels->DabRows(C.X, C.Y, Disc, Fill, Density, D, C.Clip, Rows);
+            std::vector<std::pair<int, int>> FromTable;
+            for (const TIEDabRow& Row : Rows) {
+              EXPECT_NE(Row.Bits, 0u) << Kernels->Name;
+              for (int K = 0; K < 64; ++K)
+                if (Row.Bits >> K & 1) FromTable.push_back({int((long long)Row.X0 + K), Row.Y});
+            }
+            ASSERT_EQ(FromTable, Want) << Kernels->Name;
+            ASSERT_EQ(D.Next(), AfterDab.Next()) << Kernels->Name << ": the generator left elsewhere";
+          }
           ASSERT_EQ(B.Next(), A.Next()) << "the generator left elsewhere";
         }
       }

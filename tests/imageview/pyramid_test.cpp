@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include "imageview/boxkernels.h"
-#include "imageview/boxreference.h"
-#include "imageview/tilemeans.h"
+#include "imageview/kernels.h"
+#include "imageview/zoomedout.h"
+#include "support/boxreference.h"
+#include "support/guardedpixels.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ struct TScene : TIEDamageSink {
   TIEBoxFilter Filter;
 
   void Damaged(const TRect& R) override { Pyramid.Changed(Bitmap, &Stroke, R); }
-  TScene(int W, int H, TIEPixel Fill) {
+  TScene(int W, int H, TIEPixel Fill, const TIEKernels& Kernels = ::Kernels()) : Filter(Kernels) {
     Bitmap.DamageSink = this;
     Pyramid.Reset(W, H);
     Stroke.Reset(W, H);
@@ -84,6 +87,14 @@ struct TScene : TIEDamageSink {
   }
 };
 
+// The zoomed-out view's tests run over every kernel table this processor has.
+class ZoomedOutView : public testing::TestWithParam<const TIEKernels*> {
+ protected:
+  const TIEKernels& Kernels() const { return *GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Tables, ZoomedOutView, testing::ValuesIn(KernelTables()),
+                         [](const testing::TestParamInfo<const TIEKernels*>& Info) { return Info.param->Name; });
+
 std::string Hex(TIEPixel P) {
   std::ostringstream S;
   S << std::hex << P;
@@ -93,7 +104,7 @@ std::string Hex(TIEPixel P) {
 // A view smaller than the zoomed image (scrolled to a fraction of a pixel), one larger (image at
 // the top-left, background beside it), odd image sizes (half texels at the edges), and the
 // program's own zoom steps. At and above 100 % the same definition is nearest-neighbour.
-TEST(ZoomedOutView, EachPixelIsTheMeanOfTheTexelsItCovers) {
+TEST_P(ZoomedOutView, EachPixelIsTheMeanOfTheTexelsItCovers) {
   struct TCase {
     int BmpW, BmpH, ViewW, ViewH;
     double Via;
@@ -110,7 +121,7 @@ TEST(ZoomedOutView, EachPixelIsTheMeanOfTheTexelsItCovers) {
   };
   std::mt19937 Random(7);
   for (const TCase& C : Cases) {
-    TScene Scene(C.BmpW, C.BmpH, 0xFF000000);
+    TScene Scene(C.BmpW, C.BmpH, 0xFF000000, Kernels());
     Scene.Randomize(Random);
     // An open stroke shows too; it crosses a band of rows only, so the rows beside it are
     // drawn as rows with no stroke are.
@@ -140,12 +151,12 @@ TEST(ZoomedOutView, EachPixelIsTheMeanOfTheTexelsItCovers) {
 
 // With whole texels (sizes a multiple of 64), a screen pixel is the mean of a rectangle of image
 // pixels, off by no more than each level's rounding, and those rectangles tile the image.
-TEST(ZoomedOutView, TexelsCoverTheImageOnceAndAverageIt) {
+TEST_P(ZoomedOutView, TexelsCoverTheImageOnceAndAverageIt) {
   std::mt19937 Random(11);
   for (double Zoom : {80.0, 51.0, 33.0, 26.0, 14.0, 12.5, 10.0, 5.0, 2.0, 1.0}) {
     SCOPED_TRACE(Zoom);
     constexpr int W = 256, H = 192;
-    TScene Scene(W, H, 0xFF000000);
+    TScene Scene(W, H, 0xFF000000, Kernels());
     Scene.Randomize(Random);
     const TIEViewTransform T = MakeView(int(W * Zoom / 100) + 3, int(H * Zoom / 100) + 3, W, H, 100, Zoom);
     const std::vector<TIEPixel> Shown = Scene.Render(T);
@@ -172,7 +183,7 @@ TEST(ZoomedOutView, TexelsCoverTheImageOnceAndAverageIt) {
 
 // A plain image shows its exact colour at every zoom; a white pixel on it changes exactly one
 // screen pixel down to 12.5 %, the one that covers it, and nothing stays behind once it is gone.
-TEST(ZoomedOutView, PlainColoursStayExactAndEverySinglePixelShows) {
+TEST_P(ZoomedOutView, PlainColoursStayExactAndEverySinglePixelShows) {
   struct TCase {
     TIEPixel Plain;
     int W, H, ViewW, ViewH;
@@ -182,7 +193,7 @@ TEST(ZoomedOutView, PlainColoursStayExactAndEverySinglePixelShows) {
                          TCase{0xFF808080, 34, 22, 60, 60, 100}})
     for (double Zoom : {99.0, 64.0, 51.0, 50.0, 33.0, 26.0, 25.0, 17.0, 13.0, 12.5}) {
       SCOPED_TRACE(Hex(C.Plain) + " at " + std::to_string(Zoom));
-      TScene Scene(C.W, C.H, C.Plain);
+      TScene Scene(C.W, C.H, C.Plain, Kernels());
       const TIEViewTransform T = MakeView(C.ViewW, C.ViewH, C.W, C.H, C.Via, Zoom);
       const std::vector<TIEPixel> Plain = Scene.Render(T);
       for (TIEPixel P : Plain) ASSERT_TRUE(P == C.Plain || P == Background) << Hex(P);
@@ -213,11 +224,11 @@ TEST(ZoomedOutView, PlainColoursStayExactAndEverySinglePixelShows) {
     }
 }
 
-TEST(ZoomedOutView, AnOpenStrokeLooksAsItWillMerged) {
+TEST_P(ZoomedOutView, AnOpenStrokeLooksAsItWillMerged) {
   std::mt19937 Random(3);
   for (double Zoom : {80.0, 51.0, 26.0, 12.5, 10.0, 3.0}) {
     SCOPED_TRACE(Zoom);
-    TScene Scene(300, 200, ProgramBlue);
+    TScene Scene(300, 200, ProgramBlue, Kernels());
     const TIEViewTransform T = MakeView(120, 90, 300, 200, 100, Zoom);
     Scene.Render(T);  // the levels exist, so the stroke's pixels are carried up as they come
     for (int I = 0; I < 300; ++I) Scene.Plot(int(Random() % 300), int(Random() % 200), White);
@@ -231,10 +242,10 @@ TEST(ZoomedOutView, AnOpenStrokeLooksAsItWillMerged) {
 // Random changes of every kind (single pixels, small and large strokes, fills, undo's restore,
 // a dropped stroke) between repaints at random zooms: the pyramid kept current shows exactly
 // what one built from nothing shows.
-TEST(ZoomedOutView, KeptCurrentThroughEveryKindOfChange) {
+TEST_P(ZoomedOutView, KeptCurrentThroughEveryKindOfChange) {
   std::mt19937 Random(5);
   constexpr int W = 333, H = 250;
-  TScene Scene(W, H, ProgramBlue);
+  TScene Scene(W, H, ProgramBlue, Kernels());
   TIEBitmapSnapshot Saved = Scene.Bitmap.Snapshot();
   const double Zooms[] = {90, 51, 33, 26, 17, 12.5, 9, 4, 1};
   const auto Any = [&](int N) { return int(Random() % unsigned(N)); };
@@ -285,62 +296,51 @@ TEST(ZoomedOutView, KeptCurrentThroughEveryKindOfChange) {
   }
 }
 
-// The row loops, on vector registers where the processor has them, against per-channel means,
-// at every length around the registers' width and one row or two: texels side by side, one
-// by one, and picked anywhere.
-TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
+// Each table's row loops against per-channel means, at every length around the registers' width
+// and one row or two: texels side by side, one by one, picked anywhere, and in planned blocks.
+// The rows end where the process may not read, so a loop that reads past them fails here.
+TEST_P(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
   std::mt19937 Random(13);
-  std::vector<TIEPixel> Upper(100), Lower(100);
-  for (TIEPixel& P : Upper) P = 0xFF000000u | (Random() & 0xFFFFFF);
-  for (TIEPixel& P : Lower) P = 0xFF000000u | (Random() & 0xFFFFFF);
-  const auto Mean = [](std::vector<TIEPixel> Of) {
-    TIEPixel Out = 0xFF000000u;
-    const unsigned N = unsigned(Of.size());
-    for (int C = 0; C < 3; ++C) {
-      unsigned Sum = 0;
-      for (TIEPixel P : Of) Sum += P >> (8 * C) & 0xFF;
-      Out |= TIEPixel((Sum + N / 2) / N) << (8 * C);
-    }
-    return Out;
+  const auto Fill = [&](TGuardedPixels& Row) {
+    for (std::size_t I = 0; I < Row.size(); ++I) Row[I] = 0xFF000000u | (Random() & 0xFFFFFF);
   };
   for (bool Two : {false, true})
     for (std::size_t Count = 0; Count <= 40; ++Count) {
       SCOPED_TRACE(std::to_string(Count) + (Two ? " pixels, two rows" : " pixels, one row"));
-      const TIEPixel* Below = Two ? Lower.data() + 1 : nullptr;
-      std::vector<TIEPixel> Pairs(Count + 1, 0), Singles(Count + 1, 0), PlainPairs(Count), PlainSingles(Count);
-      // Started a texel in, so the loads are not aligned.
-      MeanOfPairs(Upper.data() + 1, Below, Count, Pairs.data());
-      MeanOfSingles(Upper.data() + 1, Below, Count, Singles.data());
-      MeanOfPairsPlain(Upper.data() + 1, Below, Count, PlainPairs.data());
-      MeanOfSinglesPlain(Upper.data() + 1, Below, Count, PlainSingles.data());
+      // Rows of just the texels read, started a texel in, so the loads are not aligned.
+      TGuardedPixels PairsUp(2 * Count + 1), PairsDown(2 * Count + 1);
+      Fill(PairsUp);
+      Fill(PairsDown);
+      const TIEPixel* U = PairsUp.data() + 1;
+      const TIEPixel* Below = Two ? PairsDown.data() + 1 : nullptr;
+      std::vector<TIEPixel> Pairs(Count + 1, 0), Singles(Count + 1, 0);
+      Kernels().MeanOfPairs(U, Below, Count, Pairs.data());
+      // Singles read Count texels: the last Count of the rows.
+      Kernels().MeanOfSingles(U + Count, Below ? Below + Count : nullptr, Count, Singles.data());
       EXPECT_EQ(Pairs[Count], 0u) << "wrote past the row";
       EXPECT_EQ(Singles[Count], 0u) << "wrote past the row";
       // Picks anywhere in the rows, counted from Skip, as the columns of a zoom take them.
       constexpr std::uint32_t Skip = 5;
       std::vector<TIEPick> Picks(Count);
       for (TIEPick& P : Picks) {
-        P.A = Skip + Random() % 60;
-        P.B = P.A + Random() % 2;
+        P.A = Skip + std::uint32_t(Random() % (2 * Count));
+        P.B = std::min(P.A + std::uint32_t(Random() % 2), Skip + std::uint32_t(2 * Count) - 1);
       }
-      std::vector<TIEPixel> Picked(Count + 1, 0), PlainPicked(Count);
-      MeanOfPicks(Upper.data() + 1, Below, Picks.data(), Skip, Count, Picked.data());
-      MeanOfPicksPlain(Upper.data() + 1, Below, Picks.data(), Skip, Count, PlainPicked.data());
+      std::vector<TIEPixel> Picked(Count + 1, 0);
+      Kernels().MeanOfPicks(U, Below, Picks.data(), Skip, Count, Picked.data());
       EXPECT_EQ(Picked[Count], 0u) << "wrote past the row";
       for (std::size_t I = 0; I < Count; ++I) {
-        const TIEPixel* U = Upper.data() + 1;
-        const TIEPixel WantPair =
-            Two ? Mean({U[2 * I], U[2 * I + 1], Below[2 * I], Below[2 * I + 1]}) : Mean({U[2 * I], U[2 * I + 1]});
-        const TIEPixel WantSingle = Two ? Mean({U[I], Below[I]}) : U[I];
-        ASSERT_EQ(Pairs[I], WantPair) << I;
-        ASSERT_EQ(PlainPairs[I], WantPair) << I;
-        ASSERT_EQ(Singles[I], WantSingle) << I;
-        ASSERT_EQ(PlainSingles[I], WantSingle) << I;
+        const TIEPixel WantPair = Two ? ChannelMean({U[2 * I], U[2 * I + 1], Below[2 * I], Below[2 * I + 1]})
+                                      : ChannelMean({U[2 * I], U[2 * I + 1]});
+        const std::size_t S = Count + I;
+        const TIEPixel WantSingle = Two ? ChannelMean({U[S], Below[S]}) : U[S];
+        ASSERT_EQ(Hex(Pairs[I]), Hex(WantPair)) << I;
+        ASSERT_EQ(Hex(Singles[I]), Hex(WantSingle)) << I;
         ASSERT_EQ(MeanAcross(U, Below, 2 * I, true), WantPair) << I;
-        ASSERT_EQ(MeanAcross(U, Below, I, false), WantSingle) << I;
+        ASSERT_EQ(MeanAcross(U, Below, S, false), WantSingle) << I;
         const std::uint32_t A = Picks[I].A - Skip, B = Picks[I].B - Skip;
-        const TIEPixel WantPicked = Two ? Mean({U[A], U[B], Below[A], Below[B]}) : Mean({U[A], U[B]});
-        ASSERT_EQ(Picked[I], WantPicked) << I;
-        ASSERT_EQ(PlainPicked[I], WantPicked) << I;
+        const TIEPixel WantPicked = Two ? ChannelMean({U[A], U[B], Below[A], Below[B]}) : ChannelMean({U[A], U[B]});
+        ASSERT_EQ(Hex(Picked[I]), Hex(WantPicked)) << I;
       }
       // Picks as a zoom gives them, one or two texels a column, each column starting where the
       // one before ended, planned into blocks of sixteen texels. The row ends a texel or two
@@ -355,26 +355,24 @@ TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
       std::vector<TIEBlock> Blocks;
       ASSERT_EQ(PlanBlocks(Run.data(), Count, Length, Blocks), Count >= WideRun && Length >= 16);
       if (Blocks.empty()) continue;
-      // Rows of just that length, so the sanitizers see a read past them.
-      const std::vector<TIEPixel> U(Upper.begin() + 1, Upper.begin() + 1 + Length);
-      const std::vector<TIEPixel> L(Lower.begin() + 1, Lower.begin() + 1 + Length);
-      // Each form the processor has, and the one the view takes.
-      for (int Form = 0; Form <= 3; ++Form) {
-        SCOPED_TRACE(Form == 3 ? "the fastest form" : "form " + std::to_string(Form));
-        std::vector<TIEPixel> Blocked(Count + 1, 0);
-        if (Form == 3)
-          MeanOfBlocks(U.data(), Two ? L.data() : nullptr, Blocks.data(), Count, Blocked.data());
-        else if (!MeanOfBlocksIn(TIEForm(Form), U.data(), Two ? L.data() : nullptr, Blocks.data(), Count,
-                                 Blocked.data()))
-          continue;
-        EXPECT_EQ(Blocked[Count], 0u) << "wrote past the row";
-        for (std::size_t I = 0; I < Count; ++I) {
-          const std::uint32_t A = Run[I].A, B = Run[I].B;
-          ASSERT_EQ(Blocked[I], Two ? Mean({U[A], U[B], L[A], L[B]}) : Mean({U[A], U[B]})) << I;
-        }
+      for (const TIEBlock& Block : Blocks) ASSERT_LE(Block.Base + 16, Length) << "a block reads past the row";
+      TGuardedPixels BlockUp(Length), BlockDown(Length);
+      Fill(BlockUp);
+      Fill(BlockDown);
+      std::vector<TIEPixel> Blocked(Count + 1, 0);
+      Kernels().MeanOfBlocks(BlockUp.data(), Two ? BlockDown.data() : nullptr, Blocks.data(), Count, Blocked.data());
+      EXPECT_EQ(Blocked[Count], 0u) << "wrote past the row";
+      for (std::size_t I = 0; I < Count; ++I) {
+        const TIEPixel *BU = BlockUp.data(), *BL = BlockDown.data();
+        const std::uint32_t A = Run[I].A, B = Run[I].B;
+        ASSERT_EQ(Hex(Blocked[I]), Hex(Two ? ChannelMean({BU[A], BU[B], BL[A], BL[B]}) : ChannelMean({BU[A], BU[B]})))
+            << I;
       }
     }
-  // Blocks take eight columns within sixteen texels of a row that has them, or none.
+}
+
+// Blocks take eight columns within sixteen texels of a row that has them, or none.
+TEST(ZoomedOutPlan, BlocksRefuseColumnsTheyCannotTake) {
   struct TRefused {
     std::vector<std::uint32_t> A;
     std::uint32_t Length;
@@ -389,19 +387,23 @@ TEST(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
   }
 }
 
-// The eight-column loop from the tiles, on vector registers and plain, against per-channel
-// means: pixels of one texel and of two, read from the start, the middle and the end of a tile's
-// row and from a seam, groups from one source and from several, with the lower row listed, a
-// tile's row on, or the same row.
-TEST(ZoomedOutView, TileLoopTakesTheMeansOfEachPixelsTexels) {
+// Each table's eight-column loop from the tiles against per-channel means: pixels of one texel
+// and of two, read from the start, the middle and the end of a tile's row and from a seam, groups
+// from one source and from several, with the lower row listed, a tile's row on, or the same row.
+TEST_P(ZoomedOutView, TileLoopTakesTheMeansOfEachPixelsTexels) {
   std::mt19937 Random(17);
-  // Two tiles' worth of rows, and a seam's, each with the row below TileSize texels on.
-  std::vector<std::vector<TIEPixel>> Rows(3, std::vector<TIEPixel>(2 * TileSize));
-  for (auto& Row : Rows)
-    for (TIEPixel& P : Row) P = 0xFF000000u | (Random() & 0xFFFFFF);
+  // Two tiles' worth of rows, and a seam's, each with the row below TileSize texels on; each
+  // ends where the process may not read.
+  std::vector<std::unique_ptr<TGuardedPixels>> Rows;
+  for (int R = 0; R < 3; ++R) {
+    Rows.push_back(std::make_unique<TGuardedPixels>(2 * TileSize));
+    for (std::size_t I = 0; I < Rows.back()->size(); ++I) (*Rows.back())[I] = 0xFF000000u | (Random() & 0xFFFFFF);
+  }
   const int Lengths[3] = {TileSize, TileSize, SeamTexels};
-  const TIEPixel* Upper[3] = {Rows[0].data(), Rows[1].data(), Rows[2].data()};
-  const TIEPixel* Lower[3] = {Rows[1].data() + TileSize, Rows[0].data() + TileSize, Rows[2].data() + TileSize};
+  // The seam's rows lie at the end of theirs.
+  const TIEPixel* Upper[3] = {Rows[0]->data(), Rows[1]->data(), Rows[2]->data() + TileSize - SeamTexels};
+  const TIEPixel* Lower[3] = {Rows[1]->data() + TileSize, Rows[0]->data() + TileSize,
+                              Rows[2]->data() + 2 * TileSize - SeamTexels};
   struct TPixel {
     int Source, A, B;
   };
@@ -425,15 +427,6 @@ TEST(ZoomedOutView, TileLoopTakesTheMeansOfEachPixelsTexels) {
       Want[I][std::size_t(2 * K + 1)] = {Source, A1, B1};
     }
   }
-  const auto Mean = [](std::vector<TIEPixel> Of) {
-    TIEPixel Out = 0xFF000000u;
-    for (int C = 0; C < 3; ++C) {
-      unsigned Sum = 0;
-      for (TIEPixel P : Of) Sum += P >> (8 * C) & 0xFF;
-      Out |= TIEPixel((Sum + unsigned(Of.size()) / 2) / unsigned(Of.size())) << (8 * C);
-    }
-    return Out;
-  };
   enum { Listed, TileOn, Same };
   for (int Below : {Listed, TileOn, Same}) {
     SCOPED_TRACE(Below == Listed ? "lower rows listed" : Below == TileOn ? "lower rows a tile's row on" : "one row");
@@ -441,28 +434,37 @@ TEST(ZoomedOutView, TileLoopTakesTheMeansOfEachPixelsTexels) {
     // The first group alone too, before the next one writes over its last column.
     for (std::size_t Count : {std::size_t(1), Groups.size()}) {
       const std::size_t Width = 8 * Groups.size();
-      std::vector<TIEPixel> Wide(Width, 0), Plain(Width, 0);
-      MeanOfLanes(Groups.data(), Count, Upper, LowerRows, Wide.data());
-      MeanOfLanesPlain(Groups.data(), Count, Upper, LowerRows, Plain.data());
+      std::vector<TIEPixel> Out(Width, 0);
+      Kernels().MeanOfLanes(Groups.data(), Count, Upper, LowerRows, Out.data());
       for (std::size_t X = 0; X < Width; ++X) {
         // The last group over the column gave it its value.
         std::size_t Last = Count;
         for (std::size_t I = 0; I < Count; ++I)
           if (X >= Groups[I].Column && X < Groups[I].Column + 8) Last = I;
         if (Last == Count) {
-          ASSERT_EQ(Wide[X], 0u) << "wrote outside the groups at " << X;
-          ASSERT_EQ(Plain[X], 0u) << "wrote outside the groups at " << X;
+          ASSERT_EQ(Out[X], 0u) << "wrote outside the groups at " << X;
           continue;
         }
         const TPixel& P = Want[Last][X - Groups[Last].Column];
         const TIEPixel* U = Upper[P.Source];
         const TIEPixel* L = Below == Listed ? Lower[P.Source] : Below == TileOn ? U + TileSize : U;
-        const TIEPixel Expected = Mean({U[P.A], U[P.B], L[P.A], L[P.B]});
-        ASSERT_EQ(Hex(Wide[X]), Hex(Expected)) << X;
-        ASSERT_EQ(Hex(Plain[X]), Hex(Expected)) << X;
+        ASSERT_EQ(Hex(Out[X]), Hex(ChannelMean({U[P.A], U[P.B], L[P.A], L[P.B]}))) << X;
       }
     }
   }
+}
+
+// Each table's fill: every pixel asked for, from any alignment, and none beside them.
+TEST_P(ZoomedOutView, FillWritesExactlyThePixelsAskedFor) {
+  std::vector<TIEPixel> Line(200);
+  for (int From = 0; From < 9; ++From)
+    for (int Count : {0, 1, 7, 8, 31, 32, 33, 64, 100, 150}) {
+      std::fill(Line.begin(), Line.end(), 0u);
+      Kernels().Fill(Line.data() + From, Count, White);
+      for (int I = 0; I < int(Line.size()); ++I)
+        ASSERT_EQ(Line[std::size_t(I)], I >= From && I < From + Count ? White : 0u)
+            << Count << " from " << From << ", pixel " << I;
+    }
 }
 
 // Levels are made only when a zoom needs them, and all of them together take no more than a

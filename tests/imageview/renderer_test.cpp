@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "imageview/boxreference.h"
+#include "imageview/kernels.h"
+#include "support/boxreference.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ class RendererTest : public testing::Test {
   std::optional<TBoxReference> Zoomed;
 };
 
-// One renderer for every case, so scratch left from one rectangle must not leak into the next.
+// One renderer of each kernel table for every case, so scratch left from one rectangle must not leak into the next.
 TEST_F(RendererTest, EveryZoomPathMatchesThePixelByPixelView) {
   const TCase Cases[] = {
       {"100 %, the whole view", {{200, 120, 100}}, {0, 0, 200, 120}, false},
@@ -118,16 +119,19 @@ TEST_F(RendererTest, EveryZoomPathMatchesThePixelByPixelView) {
       {"zoomed out 1 %", {{200, 120, 1}}, {0, 0, 200, 120}, true},
       {"zoomed out 99 %", {{200, 120, 99}}, {0, 0, 200, 120}, true},
   };
-  TIERenderer Renderer;
-  for (int Round = 0; Round < 2; ++Round) {
-    // The second round over a bitmap changed in between: tiles cached from the first are gone.
-    if (Round == 1)
-      for (int X = 0; X < BmpW; X += 7) Bitmap.SetPixel(X, X % BmpH, clWhite);
-    for (const TCase& C : Cases) {
-      SCOPED_TRACE(std::string(C.Name) + (Round ? ", again" : ""));
-      Stroke.Reset(BmpW, BmpH);
-      if (C.Stroke) OpenStroke();
-      Check(Renderer, C);
+  for (const TIEKernels* Kernels : KernelTables()) {
+    SCOPED_TRACE(std::string("kernels ") + Kernels->Name);
+    TIERenderer Renderer(*Kernels);
+    for (int Round = 0; Round < 2; ++Round) {
+      // The second round over a bitmap changed in between: tiles cached from the first are gone.
+      if (Round == 1)
+        for (int X = 0; X < BmpW; X += 7) Bitmap.SetPixel(X, X % BmpH, clWhite);
+      for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Name) + (Round ? ", again" : ""));
+        Stroke.Reset(BmpW, BmpH);
+        if (C.Stroke) OpenStroke();
+        Check(Renderer, C);
+      }
     }
   }
 }

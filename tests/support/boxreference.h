@@ -9,13 +9,41 @@
 #include <utility>
 #include <vector>
 
-#include "imageview/pyramid.h"
+#include "imageview/bitmap.h"
+#include "imageview/stroke.h"
+#include "imageview/viewtransform.h"
 
 inline int Channel(TIEPixel P, int C) { return int(P >> (8 * C) & 0xFF); }
+
+// The mean of some pixels, per channel and rounded half up: what every screen pixel of a zoomed-
+// out view is, and every texel of a level.
+class TChannelMean {
+ public:
+  void Add(TIEPixel P) {
+    for (int C = 0; C < 3; ++C) FSum[C] += unsigned(Channel(P, C));
+    ++FCount;
+  }
+  TIEPixel Mean() const {
+    TIEPixel Out = 0xFF000000u;
+    for (int C = 0; C < 3; ++C) Out |= TIEPixel((FSum[C] + FCount / 2) / FCount) << (8 * C);
+    return Out;
+  }
+
+ private:
+  unsigned FSum[3] = {0, 0, 0};
+  unsigned FCount = 0;
+};
+inline TIEPixel ChannelMean(const std::vector<TIEPixel>& Of) {
+  TChannelMean Sum;
+  for (TIEPixel P : Of) Sum.Add(P);
+  return Sum.Mean();
+}
 
 // The image as the view shows it at 100 %, and means of its pixels, computed the plain way.
 class TBoxReference {
  public:
+  // Levels above the image: the zoom's floor, 1 %, needs six.
+  static constexpr int MaxLevel = 6;
   // Row(Y): the Width pixels of row Y of the image as shown at 100 %, kept alive by the caller.
   TBoxReference(int Width, int Height, std::function<const TIEPixel*(int)> Row)
       : FWidth(Width), FHeight(Height), FRow(std::move(Row)) {}
@@ -53,23 +81,17 @@ class TBoxReference {
 
   // The rounded mean of texels [X0, X1) x [Y0, Y1) of level L, per channel.
   TIEPixel Mean(int L, int X0, int X1, int Y0, int Y1) const {
-    int Sum[3] = {0, 0, 0};
-    for (int Y = Y0; Y < Y1; ++Y) {
-      const TIEPixel* Row = RowOf(L, Y);
-      for (int X = X0; X < X1; ++X)
-        for (int C = 0; C < 3; ++C) Sum[C] += Channel(Row[X], C);
-    }
-    const int N = (X1 - X0) * (Y1 - Y0);
-    TIEPixel Out = 0xFF000000;
-    for (int C = 0; C < 3; ++C) Out |= TIEPixel((Sum[C] + N / 2) / N) << (8 * C);
-    return Out;
+    TChannelMean Sum;
+    for (int Y = Y0; Y < Y1; ++Y)
+      for (int X = X0; X < X1; ++X) Sum.Add(RowOf(L, Y)[X]);
+    return Sum.Mean();
   }
 
   // The level a zoom below 100 % draws from: the most halvings that leave a screen pixel at
   // least one texel across.
   static int LevelOf(double Zoom) {
     int L = 0;
-    while (L < TIEPyramid::MaxLevel && std::pow(2.0, L + 1) <= 100 / Zoom) ++L;
+    while (L < MaxLevel && std::pow(2.0, L + 1) <= 100 / Zoom) ++L;
     return L;
   }
 
