@@ -371,6 +371,38 @@ TEST_P(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
     }
 }
 
+// The definition as the product runs it, for covers no zoom's plan takes (three texels and
+// more each way) as for those it does, at the image and above it, with the open stroke.
+TEST(ZoomedOutPlain, EachPixelIsTheMeanOfTheTexelsItCovers) {
+  std::mt19937 Random(23);
+  TScene Scene(150, 90, 0xFF000000);
+  Scene.Randomize(Random);
+  for (int Y = 10; Y < 40; ++Y) Scene.Plot(Y + 5, Y, White);
+  const TBoxReference Reference(Scene.Bitmap, &Scene.Stroke);
+  TIETexelRows Rows;
+  for (int Level = 0; Level <= 2; ++Level) {
+    const int W = Scene.Pyramid.Width(Level), H = Scene.Pyramid.Height(Level);
+    if (Level > 0) Scene.Pyramid.Prepare(Scene.Bitmap, &Scene.Stroke, Level, Scene.Bitmap.Bounds());
+    for (int Round = 0; Round < 20; ++Round) {
+      std::vector<TIEBoxSpan> Spans;
+      for (int X = int(Random() % 5); X < W && Spans.size() < 12;) {
+        const int End = std::min(W, X + 1 + int(Random() % 4));
+        Spans.push_back({X, End});
+        if (End == W) break;
+        X = End + int(Random() % 2);
+      }
+      const int Y0 = int(Random() % unsigned(H - 4)), Y1 = Y0 + 1 + int(Random() % 4);
+      std::vector<TIEPixel> Out(Spans.size());
+      BoxFilterRow(Rows, Scene.Bitmap, &Scene.Stroke, Scene.Pyramid, Level, Y0, Y1, Spans.data(), Spans.size(),
+                   Out.data());
+      for (std::size_t I = 0; I < Spans.size(); ++I)
+        ASSERT_EQ(Hex(Out[I]), Hex(Reference.Mean(Level, Spans[I].Begin, Spans[I].End, Y0, Y1)))
+            << "level " << Level << ", texels " << Spans[I].Begin << ".." << Spans[I].End << " x " << Y0 << ".."
+            << Y1;
+    }
+  }
+}
+
 // Blocks take eight columns within sixteen texels of a row that has them, or none.
 TEST(ZoomedOutPlan, BlocksRefuseColumnsTheyCannotTake) {
   struct TRefused {
