@@ -126,21 +126,9 @@ void TForm5::BresenhamCircle(int CenterX, int CenterY, int Radius, TCanvas*, TCo
   std::int64_t x = 0;
   std::int64_t y = Radius;
   std::int64_t d = 3 - 2 * std::int64_t(Radius);
-  // Whether the walk may jump is asked only where a jump could come: each answer tells how many
-  // steps on the next could.
-  std::int64_t AskAt = 0;
+  TCircleSkip Skip(CenterX, CenterY, Radius, Shown);
   while (y > x) {
-    if (x >= AskAt) {
-      std::int64_t Calm = 0;
-      if (const TOctantStep To = SkipInvisible(CenterX, CenterY, Radius, {x, y, d}, Shown, &Calm); To.x > x) {
-        StampCounter = int((StampCounter + (To.x - x)) % 3);  // as if each skipped step had been plotted
-        x = To.x;
-        y = To.y;
-        d = To.d;
-        continue;
-      }
-      AskAt = x + 1 + Calm;
-    }
+    if (Skip.Jump(x, y, d, StampCounter)) continue;
     PlotCirclePoints(CenterX, CenterY, int(x), int(y));
     if (d < 0) {
       d = d + 4 * x + 6;

@@ -37,18 +37,38 @@ std::int64_t StepsUntilVisible(int CenterX, int CenterY, std::int64_t a, std::in
   return Nearest;
 }
 
+std::int64_t OctantStepReach(std::int64_t Radius) {
+  // A little before the walk meets the diagonal, where the arc is still flatter than it.
+  return std::int64_t(double(Radius) / std::numbers::sqrt2) - 8;
+}
+
 TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantStep& From, const TRect& Shown,
                           std::int64_t* Calm) {
   // A short stretch is walked: the jump's square root and settling cost more.
   constexpr std::int64_t ShortWalk = 64;
-  // A little before the walk meets the diagonal, where a jump is still exact.
-  const std::int64_t OctantEndLessMargin = std::int64_t(Radius / std::numbers::sqrt2) - 8;
+  const std::int64_t Reach = OctantStepReach(Radius);
   const std::int64_t Steps = StepsUntilVisible(CenterX, CenterY, From.x, From.y, Shown);
   // A step moves no coordinate by more than one, so the steps still to go grow by one a step
   // at most: from here they stay short for a while.
   if (Calm) *Calm = std::max<std::int64_t>(0, ShortWalk - Steps);
-  const std::int64_t Target = std::min(From.x + Steps, OctantEndLessMargin);
+  const std::int64_t Target = std::min(From.x + Steps, Reach);
   if (Target <= From.x + ShortWalk) return From;
   const TOctantStep To = OctantStepAt(Radius, Target);
+  // Landing a few steps short of the diagonal leaves the walk its end to take itself.
   return To.y > To.x + 4 ? To : From;
+}
+
+bool TCircleSkip::Jump(std::int64_t& x, std::int64_t& y, std::int64_t& d, int& Phase) {
+  if (x < FAskAt) return false;
+  std::int64_t Calm = 0;
+  const TOctantStep To = SkipInvisible(FCenterX, FCenterY, FRadius, {x, y, d}, FShown, &Calm);
+  if (To.x <= x) {
+    FAskAt = x + 1 + Calm;
+    return false;
+  }
+  Phase = int((Phase + (To.x - x)) % 3);
+  x = To.x;
+  y = To.y;
+  d = To.d;
+  return true;
 }

@@ -27,9 +27,30 @@ TOctantStep OctantStepAt(std::int64_t Radius, std::int64_t x);
 // none of their coordinates moves by more than one a step.
 std::int64_t StepsUntilVisible(int CenterX, int CenterY, std::int64_t a, std::int64_t b, const TRect& Shown);
 
+// OctantStepAt is exact up to this step.
+std::int64_t OctantStepReach(std::int64_t Radius);
+
 // Where the walk at From may go on from without passing a step that could stamp a point in
 // Shown: From itself unless a long stretch lies ahead that stamps nothing. Calm, when given, is
 // set to how many of the steps after From would surely get their own step back, so the walk
 // need not ask there.
 TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantStep& From, const TRect& Shown,
                           std::int64_t* Calm = nullptr);
+
+// The circle's jumps over what the view cannot show, for one walk: asked at each step, it jumps
+// only where a jump can come, and says nothing new on the steps an answer showed to be calm.
+class TCircleSkip {
+ public:
+  TCircleSkip(int CenterX, int CenterY, int Radius, const TRect& Shown)
+      : FCenterX(CenterX), FCenterY(CenterY), FRadius(Radius), FShown(Shown) {}
+  // Moves the walk at x, y, d past a long stretch that stamps nothing in Shown, and the dot
+  // phase (the steps since the last stamp, 0 to 2) as if each skipped step had been walked.
+  // False, and nothing moved, where the walk must take this step itself.
+  bool Jump(std::int64_t& x, std::int64_t& y, std::int64_t& d, int& Phase);
+
+ private:
+  int FCenterX, FCenterY, FRadius;
+  TRect FShown;
+  // The first step from which a jump may come.
+  std::int64_t FAskAt = 0;
+};

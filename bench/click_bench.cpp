@@ -14,6 +14,7 @@
 #include "rig.h"
 #include "support/coretest.h"
 #include "support/referencecircle.h"
+#include "support/stampspray.h"
 
 namespace bench {
 namespace {
@@ -132,54 +133,19 @@ class TFlat {
   QRegion FDirty;
 };
 
-// The circle's floor: each stamp's pixels set in the image, as the program's brush sets them (a
-// spray over the 3 x 3 disc: a random draw for each pixel, kept below the density, and one of
-// them at random when none was), and each stamp's rectangle shown. The draws are what any
-// program must make to put down those pixels: they come from the brush's own generator, so
-// that Paints can tell whether the floor made the program's very pixels.
+// The circle's floor: each stamp's pixels set in the image, as the program's brush sets them
+// (tests/support/stampspray.h; a test holds the program's circle to them), and each stamp's
+// rectangle shown.
 class TStampFloor : public TFlat {
  public:
   double operator()() {
     return Timed([&] {
-      for (const TPoint& P : FStamps) {
-        const TRect Box = TRect(P.X - 1, P.Y - 1, P.X + 2, P.Y + 2).Intersected(TRect(0, 0, ImageWidth, ImageHeight));
-        int Kept = 0;
-        for (int Y = Box.Top; Y < Box.Bottom; ++Y)
-          for (int X = Box.Left; X < Box.Right; ++X)
-            if (FRandom.Uniform() < Density) {
-              FImage[std::size_t(Y) * ImageWidth + std::size_t(X)] = 0xFFFFFFFFu;
-              ++Kept;
-            }
-        if (Kept == 0) {
-          const int Pick = int(FRandom.Below(std::uint64_t(Box.Width() * Box.Height())));
-          FImage[std::size_t(Box.Top + Pick / Box.Width()) * ImageWidth + std::size_t(Box.Left + Pick % Box.Width())] =
-              0xFFFFFFFFu;
-        }
-        Show(Box);
-      }
+      for (const TPoint& P : FStamps) Show(SprayStamp(FImage, ImageWidth, ImageHeight, P, FRandom));
       Paint();
     });
   }
-  // Whether one round of the floor, from a fresh image and its generator seeded with Seed, sets
-  // exactly the pixels that the program's click set in Before to make After. The click's press
-  // draws for a dab of its own before the circle does, so the draws may start a few further on.
-  bool Paints(std::uint64_t Seed, const std::vector<TIEPixel>& Before, const std::vector<TIEPixel>& After) {
-    const std::vector<std::uint32_t> Fresh = FImage;
-    for (int Skip = 0; Skip <= 32; ++Skip) {
-      FImage = Fresh;
-      FRandom.Seed(Seed);
-      for (int I = 0; I < Skip; ++I) FRandom.Next();
-      (*this)();
-      bool Same = true;
-      for (std::size_t I = 0; I < FImage.size() && Same; ++I)
-        Same = (FImage[I] != Fresh[I] ? FImage[I] : Before[I]) == After[I];
-      if (Same) return true;
-    }
-    return false;
-  }
 
  private:
-  static constexpr double Density = 0.25;
   TIESprayGenerator FRandom{1};
   std::vector<TPoint> FStamps = CircleStamps();
 };
@@ -217,20 +183,6 @@ class TTileFloor : public TFlat {
 };
 
 void Circle(benchmark::State& State) {
-  {
-    // The floor must paint what the program paints: the same circle from the same draws.
-    TProgram Program;
-    Click(Program.View(), CircleA, Qt::AltModifier);
-    constexpr std::uint64_t Seed = 12345;
-    Program.View()->BrushTool->SprayGenerator.Seed(Seed);
-    const std::vector<TIEPixel> Before = PixelsOf(Program.Bitmap());
-    Click(Program.View(), CircleB, Qt::AltModifier);
-    TStampFloor Check;
-    if (!Check.Paints(Seed, Before, PixelsOf(Program.Bitmap()))) {
-      State.SkipWithError("the circle's floor does not paint the pixels the program's circle paints");
-      return;
-    }
-  }
   TProgram Program;
   TClicks Ours(Program, CircleA, CircleB, Qt::AltModifier);
   TPeerStamps Peer;

@@ -67,32 +67,6 @@ void TIERenderer::PlanColumns(const TIEViewTransform& View, const TIEBitmap& Bit
   }
 }
 
-// A repaint at 100 % is mostly short rows of small rectangles (a dotted circle's are a few
-// pixels wide): the row's tiles are looked up once per band of 64 rows, not once a row.
-[[gnu::always_inline]] inline void TIERenderer::UnitRow(const TIEBitmap& Bitmap, int Y, int X0, int X1,
-                                                       TIEPixel* Line) {
-  if (Y / TileSize != FBand) {
-    FBand = Y / TileSize;
-    FBases.clear();
-    for (int TileX = X0 / TileSize; TileX <= (X1 - 1) / TileSize; ++TileX)
-      FBases.push_back(Bitmap.TileRow(TileX, FBand * TileSize));
-  }
-  const std::size_t RowAt = std::size_t(Y % TileSize) * TileSize;
-  const int TileX0 = X0 / TileSize;
-  for (int X = X0; X < X1;) {
-    const int TileX = X / TileSize;
-    const int End = std::min(X1, (TileX + 1) * TileSize);
-    const TIEPixel* Src = FBases[std::size_t(TileX - TileX0)] + RowAt + std::size_t(X % TileSize);
-    if (End - X == TileSize) {
-      for (std::size_t I = 0; I < TileSize; ++I) Line[I] = Src[I];
-    } else {
-      std::memcpy(Line, Src, std::size_t(End - X) * sizeof(TIEPixel));
-    }
-    Line += End - X;
-    X = End;
-  }
-}
-
 namespace {
 constexpr int RowsAhead = 8;
 // The first and last line of a row: a rectangle of a dotted line is a few pixels wide.
@@ -140,9 +114,7 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEBitmap& Bitmap, 
     if (FFirst > 0) FKernels.Fill(Line, FFirst, Background);
     switch (FColumns) {
       case TColumns::Unit:
-        UnitRow(Bitmap, Y, FColumn0 + FFirst, FColumn0 + FLast + 1, Line + FFirst);
-        if (Y >= Overlay.Top && Y < Overlay.Bottom)
-          Stroke.OverlayRow(Y, FColumn0 + FFirst, FColumn0 + FLast + 1, Line + FFirst);
+        ComposeRow(Bitmap, &Stroke, Y, FColumn0 + FFirst, FColumn0 + FLast + 1, Line + FFirst);
         break;
       case TColumns::OneToOne:
         ComposeRow(Bitmap, &Stroke, Y, FColumn[std::size_t(FFirst)], FColumn[std::size_t(FLast)] + 1, Line + FFirst);

@@ -30,8 +30,6 @@ class TIERenderer {
     Mapped,    // any other zoom: FColumn says which bitmap column each device column shows
   };
   void PlanColumns(const TIEViewTransform& View, const TIEBitmap& Bitmap, const TRect& Scr);
-  // Bitmap pixels [X0, X1) of row Y, as they are, at 100 %.
-  void UnitRow(const TIEBitmap& Bitmap, int Y, int X0, int X1, TIEPixel* Line);
   // A mapped row the stroke does not cross: its pixels picked straight from the tiles.
   void PickRow(const TIEViewTransform& View, const TIEBitmap& Bitmap, const TRect& Scr, int J, int Y,
                TIEPixel* Line);
@@ -49,8 +47,7 @@ class TIERenderer {
   std::vector<int> FColumn;
   std::vector<TSpan> FSpans;
   std::vector<TIEPixel> FSource;
-  // Each span's tile (at 100 %, each tile column's) in the band of 64 bitmap rows the last row
-  // lay in.
+  // Each span's tile in the band of 64 bitmap rows the last row lay in.
   std::vector<const TIEPixel*> FBases;
   int FBand = -1;
 };

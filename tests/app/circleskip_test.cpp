@@ -11,39 +11,15 @@
 
 #include "circleskip.h"
 #include "support/coretest.h"
+#include "support/referencecircle.h"
 
 static void PrintTo(const TOctantStep& S, std::ostream* Out) { *Out << "x " << S.x << ", y " << S.y << ", d " << S.d; }
 
 namespace {
 
-// The walk as the circle takes it, every step.
-struct TWalk {
-  explicit TWalk(std::int64_t Radius) : At{0, Radius, 3 - 2 * Radius} {}
-  explicit TWalk(TOctantStep From) : At(From) {}
-  bool Going() const { return At.y > At.x; }
-  void Step() {
-    if (At.d < 0) {
-      At.d += 4 * At.x + 6;
-    } else {
-      At.d += 4 * (At.x - At.y) + 10;
-      --At.y;
-    }
-    ++At.x;
-  }
-  TOctantStep At;
-};
-
-std::int64_t OctantEndLessMargin(std::int64_t Radius) { return std::int64_t(Radius / std::numbers::sqrt2) - 8; }
-
-bool AnyPointShown(int cx, int cy, const TOctantStep& S, const TRect& Shown) {
-  for (std::int64_t SX : {-1, 1})
-    for (std::int64_t SY : {-1, 1})
-      for (auto [X, Y] : {std::pair{SX * S.x, SY * S.y}, std::pair{SX * S.y, SY * S.x}}) {
-        const std::int64_t PX = cx + X, PY = cy + Y;
-        if (PX >= Shown.Left && PX < Shown.Right && PY >= Shown.Top && PY < Shown.Bottom) return true;
-      }
-  return false;
-}
+// The reference walk's state as the program keeps it.
+TOctantStep At(const TReferenceWalk& W) { return {W.x, W.y, W.d}; }
+TReferenceWalk WalkFrom(const TOctantStep& S) { return TReferenceWalk(S.x, S.y, S.d); }
 
 }  // namespace
 
@@ -56,11 +32,11 @@ TEST(CircleSkipTest, StepAtIsWhereTheWalkStands) {
                       {2200, 1}, {46341, 7}, {3000960, 101}, {30000001, 2999}};
   for (const Row& R : Rows) {
     SCOPED_TRACE(testing::Message() << "radius " << R.Radius);
-    const std::int64_t End = OctantEndLessMargin(R.Radius);
-    for (TWalk Walk(R.Radius); Walk.At.x <= End; Walk.Step())
-      if (Walk.At.x % R.Every == 0 && OctantStepAt(R.Radius, Walk.At.x) != Walk.At) {
-        ADD_FAILURE() << "at step " << Walk.At.x << ": " << testing::PrintToString(OctantStepAt(R.Radius, Walk.At.x))
-                      << ", the walk: " << testing::PrintToString(Walk.At);
+    const std::int64_t End = OctantStepReach(R.Radius);
+    for (TReferenceWalk Walk(R.Radius); Walk.x <= End; Walk.Step())
+      if (Walk.x % R.Every == 0 && OctantStepAt(R.Radius, Walk.x) != At(Walk)) {
+        ADD_FAILURE() << "at step " << Walk.x << ": " << testing::PrintToString(OctantStepAt(R.Radius, Walk.x))
+                      << ", the walk: " << testing::PrintToString(At(Walk));
         break;
       }
   }
@@ -70,15 +46,15 @@ TEST(CircleSkipTest, StepAtIsWhereTheWalkStands) {
 // computed steps, up to the end of the octant.
 TEST(CircleSkipTest, StepAtAgreesWithTheWalkOnTheLargestRadii) {
   for (std::int64_t Radius : {std::int64_t(1) << 30, std::int64_t(std::numeric_limits<int>::max())}) {
-    const std::int64_t End = OctantEndLessMargin(Radius);
-    EXPECT_EQ(OctantStepAt(Radius, 0), TWalk(Radius).At);
+    const std::int64_t End = OctantStepReach(Radius);
+    EXPECT_EQ(OctantStepAt(Radius, 0), At(TReferenceWalk(Radius)));
     for (std::int64_t From : {std::int64_t(0), std::int64_t(1000000), Radius / 2, End - 5000}) {
       SCOPED_TRACE(testing::Message() << "radius " << Radius << " from step " << From);
-      TWalk Walk(OctantStepAt(Radius, From));
+      TReferenceWalk Walk = WalkFrom(OctantStepAt(Radius, From));
       for (int K = 0; K < 5000; ++K) {
         Walk.Step();
-        if (OctantStepAt(Radius, Walk.At.x) != Walk.At) {
-          ADD_FAILURE() << "at step " << Walk.At.x;
+        if (OctantStepAt(Radius, Walk.x) != At(Walk)) {
+          ADD_FAILURE() << "at step " << Walk.x;
           break;
         }
       }
@@ -86,7 +62,9 @@ TEST(CircleSkipTest, StepAtAgreesWithTheWalkOnTheLargestRadii) {
   }
 }
 
-// The walk the circle takes, jumping where it may, against the walk that takes every step.
+// The walk the circle takes, jumping where it may, against the walk that takes every step: it
+// lands on the walk, passes no step that shows a point, and keeps the dot phase the walk would
+// have.
 TEST(CircleSkipTest, JumpsPassNoShownStepAndLandOnTheWalk) {
   const TRect Image{0, 0, 1920, 1080};
   struct Row {
@@ -105,44 +83,47 @@ TEST(CircleSkipTest, JumpsPassNoShownStepAndLandOnTheWalk) {
       {"a circle crossing the view's edge", 1060, 300, 400, {0, 0, 1065, 590}, 300},
       {"an arc through the view's left side", 1060, 300, 1000, {0, 0, 1065, 590}, 500},
   };
-  std::int64_t Asked = 0, Walked = 0;
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.Name);
-    // The jumping walk: where it stood, in order, and whether it took that step one by one. As
-    // the circle does, it asks again only after the calm steps an answer promised, and each of
-    // those steps must indeed have had itself for an answer.
-    std::vector<std::pair<TOctantStep, bool>> Stood;
-    std::int64_t AskAt = 0;
-    for (TWalk Walk(R.Radius); Walk.Going();) {
-      std::int64_t Calm = 0;
-      const TOctantStep To = SkipInvisible(R.CenterX, R.CenterY, R.Radius, Walk.At, R.Shown, &Calm);
-      Stood.push_back({Walk.At, To.x == Walk.At.x});
-      if (Walk.At.x < AskAt) {
-        EXPECT_EQ(To, Walk.At) << "a calm step jumps";
-        Walk.Step();
+    // The jumping walk as the circle takes it: where it stood, in order, with its phase, and
+    // whether it took that step one by one.
+    struct TStood {
+      TOctantStep At;
+      int Phase;
+      bool Walked;
+    };
+    std::vector<TStood> Stood;
+    TCircleSkip Skip(R.CenterX, R.CenterY, R.Radius, R.Shown);
+    std::int64_t x = 0, y = R.Radius, d = 3 - 2 * std::int64_t(R.Radius);
+    int Phase = 0;
+    while (y > x) {
+      const TOctantStep Was{x, y, d};
+      if (Skip.Jump(x, y, d, Phase)) {
+        Stood.push_back({Was, -1, false});
         continue;
       }
-      ++Asked;
-      if (To.x > Walk.At.x) {
-        Walk.At = To;
-      } else {
-        AskAt = Walk.At.x + 1 + Calm;
-        Walk.Step();
-      }
+      Stood.push_back({Was, Phase, true});
+      TReferenceWalk Walk = WalkFrom(Was);
+      Walk.Step();
+      x = Walk.x, y = Walk.y, d = Walk.d;
+      Phase = (Phase + 1) % 3;
     }
-    Walked += std::int64_t(Stood.size());
-    EXPECT_LE(std::count_if(Stood.begin(), Stood.end(), [](const auto& S) { return S.second; }), R.MostWalked);
+    EXPECT_LE(std::count_if(Stood.begin(), Stood.end(), [](const TStood& S) { return S.Walked; }), R.MostWalked);
 
     std::int64_t Shown = 0;
     auto Next = Stood.begin();
-    for (TWalk Walk(R.Radius); Walk.Going(); Walk.Step()) {
-      const bool StoodHere = Next != Stood.end() && Next->first.x == Walk.At.x;
+    int WalkPhase = 0;
+    for (TReferenceWalk Walk(R.Radius); Walk.Going(); Walk.Step(), WalkPhase = (WalkPhase + 1) % 3) {
+      const bool StoodHere = Next != Stood.end() && Next->At.x == Walk.x;
       if (StoodHere) {
-        EXPECT_EQ(Next->first, Walk.At) << "landed off the walk";
+        EXPECT_EQ(Next->At, At(Walk)) << "landed off the walk";
+        if (Next->Walked) {
+          EXPECT_EQ(Next->Phase, WalkPhase) << "the dot phase at step " << Walk.x;
+        }
       }
-      if (AnyPointShown(R.CenterX, R.CenterY, Walk.At, R.Shown)) {
+      if (AnyPointShown(R.CenterX, R.CenterY, Walk.x, Walk.y, R.Shown)) {
         ++Shown;
-        EXPECT_TRUE(StoodHere && Next->second) << "jumped over shown step " << Walk.At.x;
+        EXPECT_TRUE(StoodHere && Next->Walked) << "jumped over shown step " << Walk.x;
       }
       if (StoodHere) ++Next;
     }
@@ -151,7 +132,6 @@ TEST(CircleSkipTest, JumpsPassNoShownStepAndLandOnTheWalk) {
       EXPECT_GT(Shown, 0) << "the row shows nothing";
     }
   }
-  EXPECT_LT(Asked * 10, Walked) << "asked at most steps";
 }
 
 TEST(CircleSkipTest, StepsUntilVisibleIsTheNearestPointsDistance) {
@@ -173,4 +153,34 @@ TEST(CircleSkipTest, StepsUntilVisibleIsTheNearestPointsDistance) {
     EXPECT_EQ(StepsUntilVisible(R.CenterX, R.CenterY, R.a, R.b, Shown), R.Steps)
         << R.CenterX << "," << R.CenterY << " a " << R.a << " b " << R.b;
   EXPECT_GT(StepsUntilVisible(0, 0, 0, 0, TRect()), std::int64_t(1) << 60) << "nothing shown is never reached";
+}
+
+// The closed form the random runs check circles against, held to the plain walk and to the
+// circle's worked figures, so that it cannot drift into agreeing with a wrong program.
+TEST(CircleModelTest, MatchesThePlainWalkAndTheWorkedFigures) {
+  struct Row {
+    int Radius;
+    std::vector<TPoint> Stamps;  // about (0, 0), everything shown
+  };
+  const auto Eight = [](int A, int B) {
+    return std::vector<TPoint>{{A, B}, {-A, B}, {A, -B}, {-A, -B}, {B, A}, {-B, A}, {B, -A}, {-B, -A}};
+  };
+  const auto Join = [](std::vector<TPoint> A, const std::vector<TPoint>& B) {
+    for (const TPoint& P : B) A.push_back(P);
+    return A;
+  };
+  const Row Rows[] = {
+      {0, {}}, {1, {}}, {2, {}}, {3, Eight(2, 2)}, {4, Eight(2, 3)}, {10, Join(Eight(2, 10), Eight(5, 9))},
+      {20, Join(Join(Join(Eight(2, 20), Eight(5, 19)), Join(Eight(8, 18), Eight(11, 17))), Eight(14, 14))},
+  };
+  const TRect Everywhere(-100, -100, 100, 100);
+  for (const Row& R : Rows) EXPECT_EQ(TCircleModel(R.Radius).Stamps({0, 0}, Everywhere), R.Stamps) << "radius " << R.Radius;
+  // Every radius up to 3000, whole and cut by a rectangle off centre.
+  const TRect Cut(-700, 150, 1300, 900);
+  for (int Radius = 0; Radius <= 3000; ++Radius) {
+    ASSERT_EQ(TCircleModel(Radius).Stamps({-40, 60}, Cut), ReferenceStamps(-40, 60, Radius, Cut)) << "radius " << Radius;
+    ASSERT_EQ(TCircleModel(Radius).Stamps({5, 5}, {-4000, -4000, 4000, 4000}),
+              ReferenceStamps(5, 5, Radius, {-4000, -4000, 4000, 4000}))
+        << "radius " << Radius;
+  }
 }

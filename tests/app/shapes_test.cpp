@@ -9,6 +9,7 @@
 #include "imageview/dab.h"
 #include "support/formfixture.h"
 #include "support/referencecircle.h"
+#include "support/stampspray.h"
 
 static bool operator<(TPoint A, TPoint B) { return std::tie(A.Y, A.X) < std::tie(B.Y, B.X); }
 
@@ -439,4 +440,30 @@ TEST_F(ShapesTest, DragAfterTheProgramsStrokeEndsPaintsNothingMore) {
 
   Drag({{600, 100}, {600, 400}});
   EXPECT_FALSE(Pixels() == Stroked) << "the next drag must paint again";
+}
+
+// The benchmarks' floor for the circle paints the program's very pixels: the press's dab draws
+// first and is dropped, then each stamp of the walk, from the same draws. So the floor does the
+// least work of this circle, not of another.
+TEST_F(ShapesTest, AltClickPaintsWhatTheCirclesFloorPaints) {
+  const TPoint Centre(30, 300), Through(1030, 300);
+  Click(Centre, Qt::AltModifier);
+  constexpr std::uint64_t Seed = 12345;
+  Iv->BrushTool->SprayGenerator.Seed(Seed);
+  const std::vector<TColor> Before = Pixels();
+  Click(Through, Qt::AltModifier);
+  const TPoint C(Iv->XScr2Bmp(Centre.X, false), Iv->YScr2Bmp(Centre.Y, false));
+  const TPoint T(Iv->XScr2Bmp(Through.X, false), Iv->YScr2Bmp(Through.Y, false));
+  std::vector<std::uint32_t> Flat(Before.size()), Dropped(Before.size());
+  for (std::size_t I = 0; I < Before.size(); ++I) Flat[I] = PixelOf(Before[I]);
+  TIESprayGenerator Random(Seed);
+  SprayStamp(Dropped, 1920, 1080, T, Random);
+  const std::vector<TPoint> Stamps = ReferenceStamps(C.X, C.Y, int(PointDistance(C, T)), Iv->VisibleBitmapRect());
+  ASSERT_GT(Stamps.size(), 100u);
+  for (const TPoint& P : Stamps) SprayStamp(Flat, 1920, 1080, P, Random);
+  const std::vector<TColor> After = Pixels();
+  std::size_t Differ = 0, First = 0;
+  for (std::size_t I = After.size(); I-- > 0;)
+    if (PixelOf(After[I]) != Flat[I]) ++Differ, First = I;
+  EXPECT_EQ(Differ, 0u) << "first at " << First % 1920 << "," << First / 1920;
 }
