@@ -11,6 +11,7 @@
 
 #include "imageview/damage.h"
 #include "imageview/ietypes.h"
+#include "imageview/sizes.h"
 
 class TIEBitmap;
 
@@ -34,7 +35,6 @@ class TCanvas {
   TIEBitmap& FBitmap;
 };
 
-constexpr int TileSize = 64;
 
 struct TIETile {
   std::array<TIEPixel, TileSize * TileSize> Pixels;

@@ -32,7 +32,7 @@ TRect TIEBrushToolInteraction::Discard() {
   return Dropped;
 }
 
-TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY, bool Report) {
+TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY) {
   FLast = {BmpX, BmpY};
   TIEStroke& Stroke = FStroke;
   const TIEPixel Pixel = PixelOf(BrushColor);
@@ -46,7 +46,7 @@ TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY, bool Report) {
   }
   if (Left >= Right) return {};
   const TRect Changed(Left, FRows.front().Y, Right, FRows.back().Y + 1);
-  if (Report) FDamage.Damaged(Changed);
+  FDamage.Damaged(Changed);
   return Changed;
 }
 
@@ -93,21 +93,10 @@ TRect TIEBrushToolInteraction::AddToPainting(int BmpX, int BmpY) {
   const TIEDisc& Disc = this->Disc();
   // Dabs a quarter of the brush apart, at least a pixel: a continuous line at small sizes.
   const int Spacing = std::max(1, Disc.Size / 4);
-  TRect Changed, Waiting;
-  // A run's dabs overlap one another: reported together while they fit in a cell of the
-  // damage, which would join them anyway, and not one by one.
-  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, FBitmap.Bounds(), [&](int X, int Y) {
-    const TRect One = Dab(X, Y, false);
-    Changed = Changed.United(One);
-    const TRect Both = Waiting.United(One);
-    if (Both.Width() > TIEDamage::Cell || Both.Height() > TIEDamage::Cell) {
-      if (!Waiting.IsEmpty()) FDamage.Damaged(Waiting);
-      Waiting = One;
-    } else {
-      Waiting = Both;
-    }
-  });
-  if (!Waiting.IsEmpty()) FDamage.Damaged(Waiting);
+  TRect Changed;
+  // Each dab goes to the damage, which joins a run's dabs as they come.
+  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, FBitmap.Bounds(),
+                 [&](int X, int Y) { Changed = Changed.United(Dab(X, Y)); });
   FLast = {BmpX, BmpY};
   return Changed;
 }

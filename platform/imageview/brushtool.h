@@ -53,8 +53,8 @@ class TIEBrushToolInteraction {
   static std::uint64_t RandomSeed();
   TRect Begin(int BmpX, int BmpY);
   TRect Discard();
-  // Report false: the caller reports the change itself.
-  TRect Dab(int BmpX, int BmpY, bool Report = true);
+  // One dab, reported to the damage sink.
+  TRect Dab(int BmpX, int BmpY);
   // Whether a dab there paints any bitmap pixel.
   bool Paints(int BmpX, int BmpY);
   // The brush's disc, worked out again only when its size changes.

@@ -2,6 +2,7 @@
 #include "imageview/damage.h"
 
 #include <algorithm>
+#include <limits>
 
 void TIEDamage::SetBounds(int Width, int Height) {
   FBounds = {0, 0, Width, Height};
@@ -67,7 +68,7 @@ void TIEDamage::Mark(const TRect& Area) {
   FMarked = FMarked.United(Area);
 }
 
-std::vector<TRect> TIEDamage::Take() {
+std::vector<TRect> TIEDamage::Take(int Texel) {
   std::vector<TRect> Out;
   Out.swap(FExact);
   if (FCoarse) {
@@ -103,5 +104,17 @@ std::vector<TRect> TIEDamage::Take() {
     FCoarse = false;
     FMarked = {};
   }
+  if (Texel > 1)
+    for (TRect& R : Out) R = Snap(R, Texel);
   return Out;
+}
+
+TRect TIEDamage::Snap(const TRect& Bmp, int Texel) {
+  if (Bmp.IsEmpty() || Texel <= 1) return Bmp;
+  // Saturated: an edge at the end of int stays there.
+  const auto Down = [Texel](int V) { return int((long long)V & -(long long)Texel); };
+  const auto Up = [Texel](int V) {
+    return int(std::min<long long>(((long long)V + Texel - 1) & -(long long)Texel, std::numeric_limits<int>::max()));
+  };
+  return {Down(Bmp.Left), Down(Bmp.Top), Up(Bmp.Right), Up(Bmp.Bottom)};
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "imageview/sizes.h"
 #include "vcl/types.h"
 
 // Where the image view's parts report what they changed, in bitmap pixels: the one way damage
@@ -24,13 +25,17 @@ class TIEDamageSink {
 class TIEDamage {
  public:
   static constexpr std::size_t ExactLimit = 16;
-  static constexpr int Cell = 64;  // pixels, at most 255: a cell keeps its box in bytes
+  static constexpr int Cell = DamageCell;
 
   void SetBounds(int Width, int Height);
   void Add(const TRect& Area);
   bool IsEmpty() const { return FExact.empty() && !FCoarse; }
-  // Hands out the waiting area as rectangles (runs of cells along a row once coarse) and clears it.
-  std::vector<TRect> Take();
+  // Hands out the waiting area as rectangles (runs of cells along a row once coarse), each grown
+  // outwards to whole texels Texel pixels wide (a power of two; a zoomed-out view changes a whole
+  // texel where any of its pixels changed), and clears it.
+  std::vector<TRect> Take(int Texel = 1);
+  // Bmp grown outwards to whole texels Texel pixels wide.
+  static TRect Snap(const TRect& Bmp, int Texel);
 
  private:
   void Mark(const TRect& Area);

@@ -26,16 +26,6 @@ int TIEPyramid::LevelFor(double Zoom) {
   return Level;
 }
 
-TRect TIEPyramid::Snap(const TRect& Bmp, int Texel) {
-  if (Bmp.IsEmpty() || Texel <= 1) return Bmp;
-  // Saturated: an edge at the end of int stays there.
-  const auto Down = [Texel](int V) { return int((long long)V & -(long long)Texel); };
-  const auto Up = [Texel](int V) {
-    return int(std::min<long long>(((long long)V + Texel - 1) & -(long long)Texel, std::numeric_limits<int>::max()));
-  };
-  return {Down(Bmp.Left), Down(Bmp.Top), Up(Bmp.Right), Up(Bmp.Bottom)};
-}
-
 void TIEPyramid::Reset(int Width, int Height) {
   FWidth = std::max(0, Width);
   FHeight = std::max(0, Height);

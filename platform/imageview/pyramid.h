@@ -13,17 +13,13 @@
 
 class TIEPyramid {
  public:
-  // The zoom's floor, 1 %, is 100 texels of 64 pixels or fewer.
-  static constexpr int MaxLevel = 6;
-  // Cells are the unit of staleness: one texel at the top level, a tile at the bottom.
-  static constexpr int Cell = 1 << MaxLevel;
+  static constexpr int MaxLevel = PyramidLevels;
+  static constexpr int Cell = PyramidCell;
   // A change up to this many pixels is carried up the levels at once; a larger one (undo, a fill,
   // a merge) leaves its cells stale until they are shown.
   static constexpr long long EagerArea = Cell * Cell;
 
   static int LevelFor(double Zoom);
-  // Bmp grown outwards to whole texels Texel pixels wide (a power of two).
-  static TRect Snap(const TRect& Bmp, int Texel);
 
   // Fits the pyramid to a bitmap of that size and frees its levels.
   void Reset(int Width, int Height);

@@ -102,7 +102,8 @@ std::vector<TRect> TIEViewCore::TakeDamage() {
 }
 
 std::vector<TRect> TIEViewCore::TakeDamageOrThrow() {
-  std::vector<TRect> Areas = FPending.Take();
+  const int Texel = FTransform.Zoom() < 100 ? 1 << TIEPyramid::LevelFor(FTransform.Zoom()) : 1;
+  std::vector<TRect> Areas = FPending.Take(Texel);
   if (FPendingAll) {
     FPendingAll = false;
     if (FTransform.ViewWidth() > 0 && FTransform.ViewHeight() > 0) return {{0, 0, FTransform.ViewWidth(), FTransform.ViewHeight()}};
@@ -110,10 +111,8 @@ std::vector<TRect> TIEViewCore::TakeDamageOrThrow() {
   }
   std::vector<TRect> Out;
   Out.reserve(Areas.size());
-  // Zoomed out, a changed pixel changes its whole texel, which shows where any of its pixels do.
-  const int Texel = FTransform.Zoom() < 100 ? 1 << TIEPyramid::LevelFor(FTransform.Zoom()) : 1;
   for (const TRect& Bmp : Areas) {
-    const TRect Scr = FTransform.BmpToScr(TIEPyramid::Snap(Bmp, Texel));
+    const TRect Scr = FTransform.BmpToScr(Bmp);
     if (!Scr.IsEmpty()) Out.push_back(Scr);
   }
   return Out;

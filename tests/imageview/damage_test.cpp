@@ -152,3 +152,22 @@ TEST(Damage, CellBoxesJoinOnlyWhileMostlyChanged) {
   Run(704, 768, 321);
   EXPECT_EQ(D.Take(), (std::vector<TRect>{{640, 321, 767, 324}}));
 }
+
+// Zoomed out, the damage goes out in whole texels, exact and coarse alike, and a texel at the
+// bitmap's edge is not cut.
+TEST(Damage, TakenInWholeTexels) {
+  TIEDamage D;
+  D.SetBounds(1001, 1001);
+  D.Add({10, 10, 13, 13});
+  D.Add({998, 5, 1001, 6});
+  EXPECT_EQ(D.Take(8), (std::vector<TRect>{{8, 8, 16, 16}, {992, 0, 1008, 8}}));
+  for (int I = 0; I < 40; ++I) D.Add({20 * I + 1, 3 * I + 1, 20 * I + 2, 3 * I + 2});
+  for (const TRect& R : D.Take(4)) {
+    EXPECT_EQ(R.Left % 4, 0) << R.Left;
+    EXPECT_EQ(R.Top % 4, 0) << R.Top;
+    EXPECT_EQ(R.Right % 4, 0) << R.Right;
+    EXPECT_EQ(R.Bottom % 4, 0) << R.Bottom;
+  }
+  EXPECT_EQ(TIEDamage::Snap({2147483000, 0, 2147483647, 1}, 64), TRect(2147482944, 0, 2147483647, 64))
+      << "an edge at the end of int stays there";
+}
