@@ -32,20 +32,35 @@ TRect TIEBrushToolInteraction::Discard() {
   return Dropped;
 }
 
+namespace {
+// A dab's rows into the stroke, with the box they cover.
+struct TDabInto {
+  TIEStroke& Stroke;
+  TIEPixel Pixel;
+  int Left = std::numeric_limits<int>::max(), Right = std::numeric_limits<int>::min();
+  int Top = std::numeric_limits<int>::max(), Bottom = 0;
+  static void Take(void* Context, const TIEDabRow* Rows, int Count) {
+    TDabInto& Into = *static_cast<TDabInto*>(Context);
+    // The rows come top down.
+    Into.Top = std::min(Into.Top, Rows[0].Y);
+    Into.Bottom = Rows[Count - 1].Y + 1;
+    for (int I = 0; I < Count; ++I) {
+      const TIEDabRow& Row = Rows[I];
+      Into.Stroke.PlotRow(Row.Y, Row.X0, Row.Bits, Into.Pixel);
+      Into.Left = std::min(Into.Left, Row.X0 + __builtin_ctzll(Row.Bits));
+      Into.Right = std::max(Into.Right, Row.X0 + (64 - __builtin_clzll(Row.Bits)));
+    }
+  }
+};
+}  // namespace
+
 TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY) {
   FLast = {BmpX, BmpY};
-  TIEStroke& Stroke = FStroke;
-  const TIEPixel Pixel = PixelOf(BrushColor);
-  FKernels.DabRows(BmpX, BmpY, Disc(), BrushFill, SprayDensity, SprayGenerator, FBitmap.Bounds(), FRows);
-  // The rows come top down.
-  int Left = std::numeric_limits<int>::max(), Right = std::numeric_limits<int>::min();
-  for (const TIEDabRow& Row : FRows) {
-    Stroke.PlotRow(Row.Y, Row.X0, Row.Bits, Pixel);
-    Left = std::min(Left, Row.X0 + __builtin_ctzll(Row.Bits));
-    Right = std::max(Right, Row.X0 + (64 - __builtin_clzll(Row.Bits)));
-  }
-  if (Left >= Right) return {};
-  const TRect Changed(Left, FRows.front().Y, Right, FRows.back().Y + 1);
+  TDabInto Into{FStroke, PixelOf(BrushColor)};
+  FKernels.DabRows(BmpX, BmpY, Disc(), BrushFill, SprayDensity, SprayGenerator, FBitmap.Bounds(),
+                   {&TDabInto::Take, &Into});
+  if (Into.Left >= Into.Right) return {};
+  const TRect Changed(Into.Left, Into.Top, Into.Right, Into.Bottom);
   FDamage.Damaged(Changed);
   return Changed;
 }

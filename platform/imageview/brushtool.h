@@ -66,8 +66,6 @@ class TIEBrushToolInteraction {
   TIEStroke& FStroke;
   TIEDamageSink& FDamage;
   const TIEKernels& FKernels;
-  // The last dab's rows, kept for the next.
-  TIEDabRows FRows;
   TIEDisc FDisc{1};
   int FDiscSize = 1;  // the BrushSize FDisc was made for
   // The bitmap size the stroke was last fitted to.

@@ -16,10 +16,9 @@ TIEDisc::TIEDisc(int ASize) : Size(std::clamp(ASize, 1, 4096)), Lo(-(Size / 2)),
 }
 
 void PlainDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
-                  const TRect& Clip, TIEDabRows& Out) {
-  Out.clear();
+                  const TRect& Clip, const TIEDabSink& Sink) {
   const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
   if (Box.IsEmpty()) return;
-  const auto Add = [&](int RowY, int X0, std::uint64_t Bits) { Out.push_back({RowY, X0, Bits}); };
-  DabDetail::PlainDab(X, Y, Disc, Fill, Density, Random, Box, Add);
+  TIEDabBatch Batch(Sink);
+  DabDetail::PlainDab(X, Y, Disc, Fill, Density, Random, Box, Batch);
 }

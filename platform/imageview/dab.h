@@ -241,11 +241,39 @@ struct TIEDabRow {
   int Y, X0;
   std::uint64_t Bits;
 };
-using TIEDabRows = std::vector<TIEDabRow>;
+// Where a dab's rows go, in batches of up to BatchRows, top down: one call for a dab of up to 64
+// rows.
+struct TIEDabSink {
+  static constexpr int BatchRows = 64;
+  void (*Take)(void* Context, const TIEDabRow* Rows, int Count);
+  void* Context;
+};
+// Rows gathered for a sink, handed over when full and at the end.
+class TIEDabBatch {
+ public:
+  explicit TIEDabBatch(const TIEDabSink& Sink) : FSink(Sink) {}
+  TIEDabBatch(const TIEDabBatch&) = delete;
+  TIEDabBatch& operator=(const TIEDabBatch&) = delete;
+  ~TIEDabBatch() {
+    if (FCount) FSink.Take(FSink.Context, FRows, FCount);
+  }
+  void operator()(int Y, int X0, std::uint64_t Bits) {
+    if (FCount == TIEDabSink::BatchRows) {
+      FSink.Take(FSink.Context, FRows, FCount);
+      FCount = 0;
+    }
+    FRows[FCount++] = {Y, X0, Bits};
+  }
+
+ private:
+  const TIEDabSink& FSink;
+  TIEDabRow FRows[TIEDabSink::BatchRows];
+  int FCount = 0;
+};
 
 // PaintDab's pixels as rows, the plain way: the plain kernel table's dab.
 void PlainDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
-                  const TRect& Clip, TIEDabRows& Out);
+                  const TRect& Clip, const TIEDabSink& Sink);
 
 // PaintDab's pixels, the same ones drawing the same random numbers in the same order, handed
 // out a row at a time: PlotRow(y, x0, bits) with bit k of bits for pixel x0 + k, x0 stepping by

@@ -26,7 +26,7 @@ struct TIEKernels {
                       const TIEPixel* const* Lower, TIEPixel* Out);
   // One dab's rows (dab.h).
   void (*DabRows)(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
-                  const TRect& Clip, TIEDabRows& Out);
+                  const TRect& Clip, const TIEDabSink& Sink);
 };
 
 const TIEKernels& PlainKernels();

@@ -249,8 +249,12 @@ TEST(PaintDabRows, PlotsWhatPaintDabPlotsFromTheSameDraws) {
           // Each kernel table's dab, the brush tool's: the same pixels, the generator left alike.
           for (const TIEKernels* Kernels : KernelTables()) {
             TIESprayGenerator D(Seed), AfterDab = A;
-            TIEDabRows Rows;
-            Kernels->DabRows(C.X, C.Y, Disc, Fill, Density, D, C.Clip, Rows);
+            std::vector<TIEDabRow> Rows;
+            const auto Take = [](void* Into, const TIEDabRow* From, int Count) {
+              static_cast<std::vector<TIEDabRow>*>(Into)->insert(static_cast<std::vector<TIEDabRow>*>(Into)->end(), From,
+                                                                 From + Count);
+            };
+            Kernels->DabRows(C.X, C.Y, Disc, Fill, Density, D, C.Clip, {Take, &Rows});
             std::vector<std::pair<int, int>> FromTable;
             for (const TIEDabRow& Row : Rows) {
               EXPECT_NE(Row.Bits, 0u) << Kernels->Name;
