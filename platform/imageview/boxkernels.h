@@ -23,8 +23,7 @@ inline TIEPixel MeanOf2(TIEPixel A, TIEPixel B) {
   return 0xFF000000u | (RB >> 1 & 0xFF00FFu) | (G >> 1 & 0xFF00u);
 }
 
-// The wide forms take this many pixels at a time. Fewer are best done one at a time where they
-// are met: the calls cost more than their pixels.
+// A block is this many pixels.
 constexpr std::size_t WideRun = 8;
 
 // Out[I]: the mean of texels 2I and 2I + 1.
@@ -60,11 +59,6 @@ bool PlanBlocks(const TIEPick* Picks, std::size_t Count, std::uint32_t Length, s
 void MeanOfBlocksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
                        TIEPixel* Out);
 
-// Texel A, or the mean of A and A + 1 when Pair.
-inline TIEPixel MeanAcross(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t A, bool Pair) {
-  if (Lower) return Pair ? MeanOf4(Upper[A], Upper[A + 1], Lower[A], Lower[A + 1]) : MeanOf2(Upper[A], Lower[A]);
-  return Pair ? MeanOf2(Upper[A], Upper[A + 1]) : Upper[A];
-}
 
 // Zoomed out by less than half, a screen pixel is the mean of one or two image pixels across
 // and one or two rows down, and the row loop reads them straight from the tiles. Eight screen

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The faster tables' kernels: widekernels.inc compiled for AVX2, and once more for AVX-512, of
-// which only what it speeds up goes into its table. Everything this file includes is included
+// which only what it speeds up goes into its table. Each kept kernel won at least a tenth on the
+// benchmark row that uses it (BENCHMARKS.md); the pairs, singles and picks row loops did not, and
+// run the plain way. Everything this file includes is included
 // before the processor's features are set, so no inline function of theirs is compiled for them.
 #include "imageview/widekernels.h"
 
@@ -50,9 +52,6 @@ TIEKernels Avx2Kernels(const TIEKernels& Plain) {
   TIEKernels K = Plain;
   K.Name = "avx2";
   K.Fill = Avx2::Fill;
-  K.MeanOfPairs = Avx2::MeanOfPairs;
-  K.MeanOfSingles = Avx2::MeanOfSingles;
-  K.MeanOfPicks = Avx2::MeanOfPicks;
   K.MeanOfBlocks = Avx2::MeanOfBlocks;
   K.MeanOfLanes = Avx2::MeanOfLanes;
   K.DabRows = Avx2::DabRows;

@@ -110,11 +110,8 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, con
         FKernels.MeanOfSingles(R0 + A, R1 ? R1 + A : nullptr, Run.Count, Out + Run.Column);
       else if (const std::uint32_t At = FFirstBlock[std::size_t(&Run - FRuns.data())]; At != NoBlocks)
         FKernels.MeanOfBlocks(R0, R1, FBlocks.data() + At, Run.Count, Out + Run.Column);
-      else if (Run.Count >= WideRun)
-        FKernels.MeanOfPicks(R0, R1, FGather.data() + Run.Column, 0, Run.Count, Out + Run.Column);
       else
-        for (std::size_t I = Run.Column; I < Run.Column + Run.Count; ++I)
-          Out[I] = MeanAcross(R0, R1, FGather[I].A, FGather[I].B != FGather[I].A);
+        FKernels.MeanOfPicks(R0, R1, FGather.data() + Run.Column, 0, Run.Count, Out + Run.Column);
     }
     FKernels.Fill(Line + First + Shown, Scr.Width() - First - Shown, Background);
   }

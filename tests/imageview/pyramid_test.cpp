@@ -336,8 +336,6 @@ TEST_P(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
         const TIEPixel WantSingle = Two ? ChannelMean({U[S], Below[S]}) : U[S];
         ASSERT_EQ(Hex(Pairs[I]), Hex(WantPair)) << I;
         ASSERT_EQ(Hex(Singles[I]), Hex(WantSingle)) << I;
-        ASSERT_EQ(MeanAcross(U, Below, 2 * I, true), WantPair) << I;
-        ASSERT_EQ(MeanAcross(U, Below, S, false), WantSingle) << I;
         const std::uint32_t A = Picks[I].A - Skip, B = Picks[I].B - Skip;
         const TIEPixel WantPicked = Two ? ChannelMean({U[A], U[B], Below[A], Below[B]}) : ChannelMean({U[A], U[B]});
         ASSERT_EQ(Hex(Picked[I]), Hex(WantPicked)) << I;
