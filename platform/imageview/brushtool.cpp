@@ -54,14 +54,14 @@ struct TDabInto {
 };
 }  // namespace
 
-TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY) {
+TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY, bool Report) {
   FLast = {BmpX, BmpY};
   TDabInto Into{FStroke, PixelOf(BrushColor)};
   FKernels.DabRows(BmpX, BmpY, Disc(), BrushFill, SprayDensity, SprayGenerator, FBitmap.Bounds(),
                    {&TDabInto::Take, &Into});
   if (Into.Left >= Into.Right) return {};
   const TRect Changed(Into.Left, Into.Top, Into.Right, Into.Bottom);
-  FDamage.Damaged(Changed);
+  if (Report) FDamage.Damaged(Changed);
   return Changed;
 }
 
@@ -109,9 +109,19 @@ TRect TIEBrushToolInteraction::AddToPainting(int BmpX, int BmpY) {
   // Dabs a quarter of the brush apart, at least a pixel: a continuous line at small sizes.
   const int Spacing = std::max(1, Disc.Size / 4);
   TRect Changed;
-  // Each dab goes to the damage, which joins a run's dabs as they come.
-  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, FBitmap.Bounds(),
-                 [&](int X, int Y) { Changed = Changed.United(Dab(X, Y)); });
+  // Every dab of the run goes to the damage, which joins them: a few dozen in one call.
+  std::size_t Waiting = 0;
+  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, FBitmap.Bounds(), [&](int X, int Y) {
+    const TRect One = Dab(X, Y, false);
+    if (One.IsEmpty()) return;
+    if (Waiting == FRun.size()) {
+      FDamage.DamagedRun(FRun.data(), Waiting);
+      Waiting = 0;
+    }
+    FRun[Waiting++] = One;
+    Changed = Changed.United(One);
+  });
+  if (Waiting) FDamage.DamagedRun(FRun.data(), Waiting);
   FLast = {BmpX, BmpY};
   return Changed;
 }

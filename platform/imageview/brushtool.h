@@ -3,6 +3,7 @@
 // the bitmap when it ends. The user's strokes and the program's go through it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "imageview/dab.h"
@@ -53,8 +54,8 @@ class TIEBrushToolInteraction {
   static std::uint64_t RandomSeed();
   TRect Begin(int BmpX, int BmpY);
   TRect Discard();
-  // One dab, reported to the damage sink.
-  TRect Dab(int BmpX, int BmpY);
+  // One dab, reported to the damage sink unless Report is false.
+  TRect Dab(int BmpX, int BmpY, bool Report = true);
   // Whether a dab there paints any bitmap pixel.
   bool Paints(int BmpX, int BmpY);
   // The brush's disc, worked out again only when its size changes.
@@ -66,6 +67,8 @@ class TIEBrushToolInteraction {
   TIEStroke& FStroke;
   TIEDamageSink& FDamage;
   const TIEKernels& FKernels;
+  // The dabs of the run being painted that the damage has not been told of.
+  std::array<TRect, 32> FRun;
   TIEDisc FDisc{1};
   int FDiscSize = 1;  // the BrushSize FDisc was made for
   // The bitmap size the stroke was last fitted to.

@@ -68,6 +68,20 @@ void TIEDamage::Mark(const TRect& Area) {
   FMarked = FMarked.United(Area);
 }
 
+void TIEDamage::AddRun(const TRect* Areas, std::size_t Count) {
+  TRect Waiting;
+  for (std::size_t I = 0; I < Count; ++I) {
+    const TRect Both = Waiting.United(Areas[I]);
+    if (Both.Width() > Cell || Both.Height() > Cell) {
+      if (!Waiting.IsEmpty()) Add(Waiting);
+      Waiting = Areas[I];
+    } else {
+      Waiting = Both;
+    }
+  }
+  if (!Waiting.IsEmpty()) Add(Waiting);
+}
+
 std::vector<TRect> TIEDamage::Take(int Texel) {
   std::vector<TRect> Out;
   Out.swap(FExact);

@@ -6,6 +6,7 @@
 // repaints little more than its dots.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,10 @@
 class TIEDamageSink {
  public:
   virtual void Damaged(const TRect& Bmp) = 0;
+  // The dabs of one run of the brush, in the order painted.
+  virtual void DamagedRun(const TRect* Bmp, std::size_t Count) {
+    for (std::size_t I = 0; I < Count; ++I) Damaged(Bmp[I]);
+  }
 
  protected:
   ~TIEDamageSink() = default;
@@ -29,6 +34,9 @@ class TIEDamage {
 
   void SetBounds(int Width, int Height);
   void Add(const TRect& Area);
+  // The dabs of one run, in the order painted, each near the one before: joined while they fit
+  // in a cell, touching or not (a spray's dabs leave gaps), then added as above.
+  void AddRun(const TRect* Areas, std::size_t Count);
   bool IsEmpty() const { return FExact.empty() && !FCoarse; }
   // Hands out the waiting area as rectangles (runs of cells along a row once coarse), each grown
   // outwards to whole texels Texel pixels wide (a power of two; a zoomed-out view changes a whole

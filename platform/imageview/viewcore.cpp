@@ -38,7 +38,9 @@ void TIEViewCore::MergeStroke() {
   if (!Merged) Damaged(Shown);
 }
 
-void TIEViewCore::Damaged(const TRect& Bmp) {
+void TIEViewCore::Damaged(const TRect& Bmp) { DamagedRun(&Bmp, 1); }
+
+void TIEViewCore::DamagedRun(const TRect* Bmp, std::size_t Count) {
   if (FMerging) return;
   const TIEBitmap& Image = *FLayer.Bitmap;
   // A new size moves everything: the transform and the damage grid follow it.
@@ -50,8 +52,8 @@ void TIEViewCore::Damaged(const TRect& Bmp) {
     return;
   }
   try {
-    FPyramid.Changed(Image, &FStroke, Bmp);
-    FPending.Add(Bmp);
+    for (std::size_t I = 0; I < Count; ++I) FPyramid.Changed(Image, &FStroke, Bmp[I]);
+    FPending.AddRun(Bmp, Count);
   } catch (const std::bad_alloc&) {
     // Levels half carried up are dropped, to be built again when shown; the whole view repaints.
     FPyramid.Reset(Image.Width(), Image.Height());

@@ -64,6 +64,7 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
   bool StrokeBegins() override;
   TIEDamageSink& Damage() override { return *this; }
   void Damaged(const TRect& Bmp) override;
+  void DamagedRun(const TRect* Bmp, std::size_t Count) override;
   void Waiting();
   std::vector<TRect> TakeDamageOrThrow();
 

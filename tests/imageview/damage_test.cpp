@@ -171,3 +171,21 @@ TEST(Damage, TakenInWholeTexels) {
   EXPECT_EQ(TIEDamage::Snap({2147483000, 0, 2147483647, 1}, 64), TRect(2147482944, 0, 2147483647, 64))
       << "an edge at the end of int stays there";
 }
+
+// A run of spray dabs leaves gaps between what each painted: the run still goes out as one
+// rectangle a cell, not as each dab's pixels.
+TEST(Damage, ARunOfDabsJoinsAcrossGapsWithinACell) {
+  TIEDamage D;
+  D.SetBounds(1920, 1080);
+  std::vector<TRect> Run;
+  for (int I = 0; I < 12; ++I) Run.push_back({10 + 3 * I, 100, 11 + 3 * I, 101});  // a pixel every third
+  D.AddRun(Run.data(), Run.size());
+  EXPECT_EQ(D.Take(), std::vector<TRect>{TRect(10, 100, 44, 101)});
+  // A longer run: a rectangle a cell's width at most, every dab in one.
+  for (int I = 12; I < 100; ++I) Run.push_back({10 + 3 * I, 100, 11 + 3 * I, 101});
+  D.AddRun(Run.data(), Run.size());
+  const std::vector<TRect> Out = D.Take();
+  EXPECT_EQ(Out.size(), 5u);
+  for (const TRect& R : Run) EXPECT_TRUE(Covers(Out, R.Left, R.Top)) << R.Left;
+  for (const TRect& R : Out) EXPECT_LE(R.Width(), TIEDamage::Cell);
+}
