@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <iostream>
@@ -79,7 +80,13 @@ TEST(Package, DependsOnWhatTheProgramLoads) {
 TEST(Package, LintianFindsNoErrorOrWarning) {
   const QString Deb = PackageFile();
   ASSERT_FALSE(Deb.isEmpty()) << "no single .deb in " << BRISVANE_PACKAGE_DIR;
+  // lintian leaves a file of its own in its temporary directory: this one goes with the test.
+  QTemporaryDir Scratch;
+  ASSERT_TRUE(Scratch.isValid());
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert("TMPDIR", Scratch.path());
   QProcess Lintian;
+  Lintian.setProcessEnvironment(Env);
   Lintian.start("lintian", {"--info", "--fail-on", "error,warning", "--no-tag-display-limit", Deb});
   ASSERT_TRUE(Lintian.waitForFinished(ToolTimeoutMs)) << "lintian did not finish";
   const QStringList Lines = QString::fromUtf8(Lintian.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

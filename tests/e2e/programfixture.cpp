@@ -86,6 +86,7 @@ void ProgramFixture::SetUp() {
   QProcessEnvironment Env = IsolatedEnvironment();
   Env.insert("DISPLAY", Display);
   Env.insert("QT_QPA_PLATFORM", "xcb");
+  Env.insert("XDG_RUNTIME_DIR", QString::fromStdString(Server->RuntimeDir()));
   for (const QString& Setting : ProgramEnvironment) Env.insert(Setting.section('=', 0, 0), Setting.section('=', 1));
   if (BeforeProgram) BeforeProgram();
   ASSERT_FALSE(HasFailure());

@@ -119,6 +119,14 @@ TDisplayServer::TDisplayServer(TKind Kind, int Width, int Height, bool PolledScr
 }
 
 void TDisplayServer::StartX11(int Width, int Height, bool PolledScreen) {
+  // The toolkit's runtime directory, which it would otherwise make in the system's temporary
+  // directory and leave there.
+  std::string Runtime = (std::filesystem::temp_directory_path() / "brisvane-runtime-XXXXXX").string();
+  if (!mkdtemp(Runtime.data())) {
+    FError = "no runtime directory";
+    return;
+  }
+  FRuntimeDir = Runtime;
   std::vector<std::string> Args{"Xvfb", "-displayfd", "1", "-screen", "0",
                                 std::to_string(Width) + "x" + std::to_string(Height) + "x24",
                                 "-nolisten", "tcp", "-noreset"};
@@ -227,10 +235,10 @@ void TDisplayServer::Export() const {
   for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
                            "QT_WAYLAND_DECORATION", "QT_WAYLAND_SHELL_INTEGRATION"})
     unsetenv(Name);
+  setenv("XDG_RUNTIME_DIR", FRuntimeDir.c_str(), 1);
   if (FKind == X11) {
     setenv("DISPLAY", FDisplay.c_str(), 1);
   } else {
-    setenv("XDG_RUNTIME_DIR", FRuntimeDir.c_str(), 1);
     setenv("WAYLAND_DISPLAY", FDisplay.c_str(), 1);
     // A compositor slowed down by a busy machine answers frames late, and after 100 ms the
     // toolkit takes the window for hidden and stops painting it.

@@ -31,6 +31,8 @@ class TDisplayServer {
   const std::string& Display() const { return FDisplay; }
   // The screen's file, an XWD image, where PolledScreen asked for one; empty otherwise.
   const std::string& ScreenFile() const { return FScreenFile; }
+  // A private runtime directory for the server's clients, removed with the server.
+  const std::string& RuntimeDir() const { return FRuntimeDir; }
   pid_t Pid() const { return FPid; }
   // Ends the process with the toolkit still up. Taking the toolkit down leaves its Wayland
   // platform's protocol objects behind as leaks, and stopping the server first makes it end the
@@ -45,6 +47,6 @@ class TDisplayServer {
   pid_t FPid = -1;
   std::string FError;
   std::string FDisplay;     // :N, or the Wayland socket's name
-  std::string FRuntimeDir;  // Wayland only
+  std::string FRuntimeDir;
   std::string FScreenDir, FScreenFile;  // X11 with a polled screen only
 };
