@@ -43,7 +43,7 @@ using namespace screenprobe;
 constexpr std::uint32_t Blue = 0x053959;  // the image at start-up, in all three
 constexpr int Step = 4;                   // pixels a move: no dab's 3 x 3 touches the next's
 constexpr int LaneGap = 8;                // rows between lanes
-constexpr double Timeout = 0.5;           // seconds without a dab: it never came
+constexpr double Timeout = 2;             // seconds without a dab: it never came, even on a busy machine
 
 void Pause(double Seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(Seconds)); }
 

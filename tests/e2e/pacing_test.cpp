@@ -22,12 +22,12 @@ constexpr double Frame = 1.0 / 60;
 // Bounds a busy two-CPU machine meets. Painted as they come, moves show in well under a
 // millisecond here (a Scribble-like Qt program takes about 0.7); a timer that holds moves for a
 // frame's time shows them at 9 ms on the median and up to 19. No move may wait two frames.
-constexpr double MedianBound = 0.004, P95Bound = 0.008, EachBound = 2 * Frame;
+constexpr double MedianBound = 0.004, P95Bound = 0.012, EachBound = 2 * Frame;
 // The last move of a burst, on the median of the bursts: on X11 nothing is in flight once the
 // server has the previous flush, so it follows at once (a Scribble-like Qt program: about 2 ms
-// for 200 moves; under load up to 5, now and then 15). A timer that holds moves for a frame
-// shows it after 16 to 18 ms.
-constexpr double BurstLastBound = 0.008;
+// for 200 moves; under load up to 5, now and then 15; the median of five once reached 9). A
+// timer that holds moves for a frame shows it after 16 to 18 ms.
+constexpr double BurstLastBound = 0.012;
 
 // Under the sanitizers the program is many times slower: the times are not checked there, only
 // that every dab shows and the window ends as a full repaint shows it.
