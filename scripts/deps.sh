@@ -16,7 +16,6 @@ set -euo pipefail
 RUN_PACKAGES=(
   build-essential cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev   # the widgets the program stands on; uic and moc
-  libqt6svg6                                  # draws the SVG application icon
   qt6-wayland                                 # a native window in a Wayland session
   fonts-dejavu-core                           # a sans font where the desktop has none
   librsvg2-bin                                # the PNG icons, drawn from the SVG at build time
@@ -44,7 +43,7 @@ TEST_PACKAGES=(
 CROSS_ARM64_PACKAGES=(
   crossbuild-essential-arm64 qemu-user-static cmake make pkg-config
   librsvg2-bin fonts-dejavu-core
-  qt6-base-dev:arm64 libgl-dev:arm64 libqt6svg6:arm64
+  qt6-base-dev:arm64 libgl-dev:arm64
   libgtest-dev:arm64 librapidcheck-dev:arm64
   libx11-dev:arm64 libxtst-dev:arm64          # the tests' shared display helpers link them
   dpkg-dev file lintian                       # the arm64 .deb and its checks

@@ -9,8 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -154,7 +158,18 @@ void TApplication::Initialize() {
     // No display name: the toolkit would append it to every window title.
     QGuiApplication::setDesktopFileName(Info.value(QStringLiteral("DesktopEntry")).toString());
   }
-  if (QFile::exists(QStringLiteral(":/MAINICON"))) QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  // The icon comes drawn at each size the window carries, smallest first.
+  std::vector<QImage> Sizes;
+  for (const QFileInfo& File : QDir(QStringLiteral(":/MAINICON")).entryInfoList(QDir::Files)) {
+    QImageReader Reader(File.filePath(), "png");
+    // Guessing the format would load every image plugin to ask it.
+    Reader.setAutoDetectImageFormat(false);
+    if (QImage Image = Reader.read(); !Image.isNull()) Sizes.push_back(std::move(Image));
+  }
+  std::sort(Sizes.begin(), Sizes.end(), [](const QImage& A, const QImage& B) { return A.width() < B.width(); });
+  QIcon Icon;
+  for (const QImage& Image : Sizes) Icon.addPixmap(QPixmap::fromImage(Image));
+  if (!Icon.isNull()) QApplication::setWindowIcon(Icon);
 }
 
 void TApplication::Created(TForm* Form) {

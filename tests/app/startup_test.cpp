@@ -101,13 +101,21 @@ TEST_F(StartupTest, FirstShapeClickOnlyRecordsItsPoint) {
 }
 
 // What a desktop reads off the program: its name, version, application id and icon, and the
-// window that is its main one.
+// window that is its main one. The icon comes at the sizes an X11 window manager is handed, each
+// the icon theme's own drawing of that size.
 TEST_F(StartupTest, DesktopKnowsTheProgramByNameVersionIdAndIcon) {
   EXPECT_EQ(Application->MainForm(), Form);
   EXPECT_EQ(QCoreApplication::applicationName(), "Brisvane");
   EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.0.0");
   EXPECT_EQ(QGuiApplication::desktopFileName(), BRISVANE_APP_ID);  // Wayland's app id
-  EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+  const QIcon Icon = QGuiApplication::windowIcon();
+  EXPECT_EQ(Icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
+  for (const QSize& Size : Icon.availableSizes()) {
+    const QImage Theme(QString(BRISVANE_ICON_THEME_DIR "/%1x%1/apps/" BRISVANE_APP_ID ".png").arg(Size.width()));
+    EXPECT_EQ(Icon.pixmap(Size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              Theme.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << Size.width() << " px";
+  }
 }
 
 // The executable's version block, as a desktop's file properties would show it.

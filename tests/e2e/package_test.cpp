@@ -69,9 +69,8 @@ TEST(Package, DependsOnWhatTheProgramLoads) {
   ASSERT_FALSE(Deb.isEmpty()) << "no single .deb in " << BRISVANE_PACKAGE_DIR;
   const QString Depends = QString::fromUtf8(RunTool("dpkg-deb", {"--field", Deb, "Depends"})).trimmed();
   ASSERT_FALSE(Depends.isEmpty()) << "the package depends on nothing";
-  // Read off the binary by shlibdeps, with versions; the SVG plugin, loaded at run time, by hand.
-  for (const char* Library : {"libc6 (>=", "libstdc++6 (>=", "libqt6core6 (>=", "libqt6gui6 (>=", "libqt6widgets6 (>=",
-                              "libqt6svg6"})
+  // Read off the binary by shlibdeps, with versions.
+  for (const char* Library : {"libc6 (>=", "libstdc++6 (>=", "libqt6core6 (>=", "libqt6gui6 (>=", "libqt6widgets6 (>="})
     EXPECT_TRUE(Depends.contains(Library)) << Library << " missing from: " << Depends.toStdString();
   EXPECT_EQ(QString::fromUtf8(RunTool("dpkg-deb", {"--field", Deb, "Version"})).trimmed(), "1.0.0.0");
 }

@@ -4,6 +4,9 @@
 
 #include "pixels.h"
 #include "programfixture.h"
+// After Qt's headers, which Xlib's macros would break.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 using Startup = ProgramFixture;
 
@@ -54,4 +57,41 @@ TEST_F(Startup, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
 TEST_F(Startup, WindowManagerReadsItsClassAndTheOlderTitleOnOneLine) {
   EXPECT_EQ(WindowProperty("WM_CLASS", "STRING"), QByteArray("brisvane\0Brisvane\0", 18));
   EXPECT_EQ(WindowProperty("WM_NAME"), "Brisvane using Brushtool 1st Click  than Alt+Click draws Circle using brush tool.");
+}
+
+// The icon a window manager and a task bar show for the window: each size it carries is the icon
+// theme's drawing of that size, the one the desktop shows beside the menu entry.
+TEST_F(Startup, WindowCarriesTheThemesIconAtFourSizes) {
+  ::Display* X = XOpenDisplay(Display.toLatin1().constData());
+  ASSERT_NE(X, nullptr);
+  Atom Type = 0;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  XGetWindowProperty(X, WindowId.toULong(), XInternAtom(X, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL,
+                     &Type, &Format, &Count, &After, &Data);
+  // Width, height, then the rows in ARGB, one CARDINAL (a long here) a pixel; icon after icon.
+  std::vector<unsigned long> Values;
+  if (Data && Format == 32) Values.assign(reinterpret_cast<unsigned long*>(Data), reinterpret_cast<unsigned long*>(Data) + Count);
+  if (Data) XFree(Data);
+  XCloseDisplay(X);
+
+  std::vector<int> Sizes;
+  for (std::size_t At = 0; At + 2 <= Values.size();) {
+    const int W = int(Values[At]), H = int(Values[At + 1]);
+    ASSERT_EQ(W, H) << "an icon of " << W << " x " << H;
+    ASSERT_LE(At + 2 + std::size_t(W) * std::size_t(H), Values.size()) << "the property ends inside an icon";
+    QImage Carried(W, H, QImage::Format_ARGB32);
+    for (int Y = 0; Y < H; ++Y)
+      for (int Xp = 0; Xp < W; ++Xp) Carried.setPixel(Xp, Y, QRgb(Values[At + 2 + std::size_t(Y * W + Xp)]));
+    const QImage Theme(QString(BRISVANE_ICON_THEME_DIR "/%1x%1/apps/" BRISVANE_APP_ID ".png").arg(W));
+    ASSERT_FALSE(Theme.isNull()) << "the theme has no icon of " << W << " px";
+    // Compared premultiplied: the window's copy went through a premultiplied pixmap.
+    EXPECT_EQ(Carried.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              Theme.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << W << " px";
+    Sizes.push_back(W);
+    At += 2 + std::size_t(W) * std::size_t(H);
+  }
+  EXPECT_EQ(Sizes, (std::vector<int>{16, 32, 64, 128}));
 }
