@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "vcl/application.h"
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "vcl/input.h"
 
@@ -130,6 +132,16 @@ void StartUpMessage(QtMsgType Type, const QMessageLogContext& Context, const QSt
 
 void TApplication::Initialize() {
   if (!QApplication::instance()) {
+    // Before it lays out the first text (the panel's caption) the toolkit has fontconfig read its
+    // whole configuration, tens of XML files, a third of the start-up's work: it needs no
+    // display, so it is read while the toolkit connects. Fontconfig is the toolkit's own, loaded
+    // with it; where it is not there, or no thread can start, the toolkit reads it as before.
+    if (const auto FcInit = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) {
+      try {
+        FFontConfig = std::async(std::launch::async, [FcInit] { FcInit(); });
+      } catch (const std::system_error&) {
+      }
+    }
     Held = memfd_create("brisvane-startup", MFD_CLOEXEC);
     if (Held >= 0) {
       std::fflush(stderr);
@@ -173,6 +185,9 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Created(TForm* Form) {
+  // The layout sets the form's font. Waited for, not left to the toolkit: it would read the
+  // configuration a second time rather than wait.
+  if (FFontConfig.valid()) FFontConfig.wait();
   FForms.emplace_back(Form);
   Form->LoadLayout();
   if (!FMainForm) FMainForm = Form;

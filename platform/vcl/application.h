@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ class TApplication {
   void Created(TForm* Form);
 
   std::unique_ptr<QApplication> FApp;
+  // Fontconfig's configuration, read while the toolkit connects.
+  std::future<void> FFontConfig;
   QPointer<TForm> FMainForm;
   std::vector<QPointer<TForm>> FForms;
 };
