@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The peer of the start-up figures: a bare Qt window of the given size with a label, offscreen.
-// At its first frame it prints its peak resident size and exits.
+// The peer of the start-up figures: a bare Qt window of the given size with a label, on the
+// platform the environment names. At its first frame it prints its peak resident size and exits.
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Start-up to the first frame and peak resident size, each in a fresh process: the program's
-// probe and a bare Qt window of the same size, both offscreen, spawned from here.
+// probe and a bare Qt window of the same size with a label, spawned from here on this process's
+// platform (start-up on every platform, memory offscreen and on xcb).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -110,10 +111,10 @@ void RegisterProcessBenchmarks() {
     RegisterBenchmark("F7c/peer", Peak, PeerProbe, std::vector<std::string>{"4000", "4000"})->Iterations(1)->UseRealTime();
     RegisterBenchmark("F7c/floor", Bound, PeerProbe)->Iterations(1)->UseRealTime();
   }
-  if (!Offscreen()) return;
   // A spawn takes tens of milliseconds: a longer run gets enough of them.
   auto* Start = Row(RegisterBenchmark("F5/paired", StartUp));
   if (!Smoke) Start->MinTime(2.0);
+  if (!Offscreen()) return;
   // Memory rows show bytes, not time.
   RegisterBenchmark("F7a/ours", Peak, Probe, std::vector<std::string>{})->Iterations(1)->UseRealTime();
   RegisterBenchmark("F7a/peer", Peak, PeerProbe, WindowSize())->Iterations(1)->UseRealTime();
