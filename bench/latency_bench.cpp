@@ -369,6 +369,29 @@ void PressToPixel(benchmark::State& State, bool Wayland) {
   for (int I = 0; I < 3; ++I) Report(State, I, Seen[I], Quantile(Seen[I], 0.5));
 }
 
+// Each side in turn, Rounds times: a drag pressed at the start of a bare lane of Moves moves,
+// then Work(Rig, S, From) sends and times the moves, then the release. False once a dab never
+// showed (or the lane was not bare): the row has failed.
+template <class TWork>
+bool DragsInTurn(benchmark::State& State, bool Wayland, int Moves, int Rounds, TWork&& Work) {
+  for (auto _ : State) {
+    std::unique_ptr<TRealWindows> Made = bench::Rig(State, Wayland);
+    if (!Made) return false;
+    TRealWindows& Rig = *Made;
+    const bool Done = InTurn(State, Rig, Rounds, [&](TSide& S, int) {
+      TSpot From;
+      if (!Rig.Lane(S, Moves, From) || !Rig.Bare(From)) return false;
+      if (PressAt(Rig, From) < 0) return false;
+      Pause(0.02);
+      const bool Shown = Work(Rig, S, From);
+      ReleaseButton(Rig);
+      return Shown;
+    });
+    if (!Done) return false;
+  }
+  return true;
+}
+
 // A drag at a rate: the motions' latencies (median, and the p95 under PercentileKey) and the
 // CPU each move cost the program (under CpuKey).
 void Drag(benchmark::State& State, bool Wayland, double Hz, int Moves, int Rounds, std::string PercentileKey,
@@ -380,28 +403,18 @@ void Drag(benchmark::State& State, bool Wayland, double Hz, int Moves, int Round
     Moves = 10;
     Rounds = 1;
   }
-  for (auto _ : State) {
-    std::unique_ptr<TRealWindows> Made = bench::Rig(State, Wayland);
-    if (!Made) return;
-    TRealWindows& Rig = *Made;
-    const bool Done = InTurn(State, Rig, Rounds, [&](TSide& S, int) {
-      TSpot From;
-      if (!Rig.Lane(S, Moves, From) || !Rig.Bare(From)) return false;
-      if (PressAt(Rig, From) < 0) return false;
-      Pause(0.02);
-      const double Before = CpuSeconds(S.Pid);
-      const std::vector<double> T = TimeMotions(Rig.Screen(), Rig.Pointer(), Along(From, Moves), 1.0 / Hz, Timeout);
-      // What a paint held back for a while still costs counts.
-      Pause(0.03);
-      const int I = IndexOf(S);
-      Cpu[I] += CpuSeconds(S.Pid) - Before;
-      Counted[I] += Moves;
-      ReleaseButton(Rig);
-      Seen[I].insert(Seen[I].end(), T.begin(), T.end());
-      return std::all_of(T.begin(), T.end(), [](double V) { return V >= 0; });
-    });
-    if (!Done) return;
-  }
+  if (!DragsInTurn(State, Wayland, Moves, Rounds, [&](TRealWindows& Rig, TSide& S, TSpot From) {
+        const double Before = CpuSeconds(S.Pid);
+        const std::vector<double> T = TimeMotions(Rig.Screen(), Rig.Pointer(), Along(From, Moves), 1.0 / Hz, Timeout);
+        // What a paint held back for a while still costs counts.
+        Pause(0.03);
+        const int I = IndexOf(S);
+        Cpu[I] += CpuSeconds(S.Pid) - Before;
+        Counted[I] += Moves;
+        Seen[I].insert(Seen[I].end(), T.begin(), T.end());
+        return std::all_of(T.begin(), T.end(), [](double V) { return V >= 0; });
+      }))
+    return;
   for (int I = 0; I < 3; ++I) {
     Report(State, I, Seen[I], Quantile(Seen[I], 0.5));
     Report(State, I, Seen[I], Quantile(Seen[I], 0.95), PercentileKey);
@@ -413,25 +426,15 @@ void Drag(benchmark::State& State, bool Wayland, double Hz, int Moves, int Round
 void Burst(benchmark::State& State, bool Wayland) {
   const int Moves = Smoke ? 20 : 200, Rounds = Smoke ? 1 : 5;
   std::vector<double> Seen[3];
-  for (auto _ : State) {
-    std::unique_ptr<TRealWindows> Made = bench::Rig(State, Wayland);
-    if (!Made) return;
-    TRealWindows& Rig = *Made;
-    const bool Done = InTurn(State, Rig, Rounds, [&](TSide& S, int) {
-      TSpot From;
-      if (!Rig.Lane(S, Moves, From) || !Rig.Bare(From)) return false;
-      if (PressAt(Rig, From) < 0) return false;
-      Pause(0.02);
-      const std::vector<TSpot> Path = Along(From, Moves);
-      for (std::size_t K = 0; K + 1 < Path.size(); ++K) Rig.Pointer().MoveTo(Path[K]);
-      const std::vector<double> T = TimeMotions(Rig.Screen(), Rig.Pointer(), {Path.back()}, 0, Timeout);
-      Pause(0.03);
-      ReleaseButton(Rig);
-      Seen[IndexOf(S)].push_back(T[0]);
-      return T[0] >= 0;
-    });
-    if (!Done) return;
-  }
+  if (!DragsInTurn(State, Wayland, Moves, Rounds, [&](TRealWindows& Rig, TSide& S, TSpot From) {
+        const std::vector<TSpot> Path = Along(From, Moves);
+        for (std::size_t K = 0; K + 1 < Path.size(); ++K) Rig.Pointer().MoveTo(Path[K]);
+        const std::vector<double> T = TimeMotions(Rig.Screen(), Rig.Pointer(), {Path.back()}, 0, Timeout);
+        Pause(0.03);
+        Seen[IndexOf(S)].push_back(T[0]);
+        return T[0] >= 0;
+      }))
+    return;
   for (int I = 0; I < 3; ++I) Report(State, I, Seen[I], Quantile(Seen[I], 0.5));
 }
 
