@@ -6,11 +6,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
-#include "rss.h"
+#include "support/residentmemory.h"
 
 namespace {
 class TFirstFrame : public QObject {
@@ -19,7 +20,7 @@ class TFirstFrame : public QObject {
     if (Event->type() == QEvent::Paint && !FSeen) {
       FSeen = true;
       QTimer::singleShot(0, [] {
-        std::printf("%zu\n", bench::PeakResidentBytes());
+        std::printf("%lld\n", std::max(0LL, StatusKiB("VmHWM:")) * 1024);
         std::fflush(stdout);
         _exit(0);
       });

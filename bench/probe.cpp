@@ -14,7 +14,7 @@
 
 #include "Unit5.h"
 #include "events.h"
-#include "rss.h"
+#include "support/residentmemory.h"
 #include "vcl/application.h"
 
 namespace {
@@ -63,7 +63,7 @@ class TFirstFrame : public QObject {
  private:
   void Report() const {
     if (FStrokes > 0 || FCircles > 0) Work(FStrokes, FCircles);
-    std::printf("%zu\n", bench::PeakResidentBytes());
+    std::printf("%lld\n", std::max(0LL, StatusKiB("VmHWM:")) * 1024);
     std::fflush(stdout);
     // A paint that did not go straight into the window fails the row: its memory is not users'.
     _exit(Form5->Iv->PaintCounts().ThroughImage == 0 ? 0 : 3);
