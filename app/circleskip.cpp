@@ -58,8 +58,7 @@ TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantSte
   return To.y > To.x + 4 ? To : From;
 }
 
-bool TCircleSkip::Jump(std::int64_t& x, std::int64_t& y, std::int64_t& d, int& Phase) {
-  if (x < FAskAt) return false;
+bool TCircleSkip::JumpFrom(std::int64_t& x, std::int64_t& y, std::int64_t& d, int& Phase) {
   std::int64_t Calm = 0;
   const TOctantStep To = SkipInvisible(FCenterX, FCenterY, FRadius, {x, y, d}, FShown, &Calm);
   if (To.x <= x) {

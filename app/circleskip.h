@@ -46,9 +46,13 @@ class TCircleSkip {
   // Moves the walk at x, y, d past a long stretch that stamps nothing in Shown, and the dot
   // phase (the steps since the last stamp, 0 to 2) as if each skipped step had been walked.
   // False, and nothing moved, where the walk must take this step itself.
-  bool Jump(std::int64_t& x, std::int64_t& y, std::int64_t& d, int& Phase);
+  // Inline: the walk asks at every step, and most steps answer here.
+  bool Jump(std::int64_t& x, std::int64_t& y, std::int64_t& d, int& Phase) {
+    return x >= FAskAt && JumpFrom(x, y, d, Phase);
+  }
 
  private:
+  bool JumpFrom(std::int64_t& x, std::int64_t& y, std::int64_t& d, int& Phase);
   int FCenterX, FCenterY, FRadius;
   TRect FShown;
   // The first step from which a jump may come.

@@ -112,28 +112,6 @@ void TIEBitmap::SetPixel(int X, int Y, TColor Color) {
   Changed({X, Y, X + 1, Y + 1});
 }
 
-void TIEBitmap::ReadRow(int Y, int X0, int X1, TIEPixel* Out) const {
-  // Everything here is inside the bitmap, so unsigned: a repaint calls this for every row.
-  const std::size_t TileY = std::size_t(Y) / TileSize;
-  const std::size_t RowInTile = std::size_t(Y) % TileSize * TileSize;
-  const auto* BlockRow = FBlocks.data() + TileY / BlockTiles * std::size_t(FBlocksAcross);
-  const std::size_t InBlock = TileY % BlockTiles * BlockTiles;
-  for (std::size_t X = std::size_t(X0); X < std::size_t(X1);) {
-    const std::size_t TileX = X / TileSize;
-    const std::size_t End = std::min(std::size_t(X1), (TileX + 1) * TileSize);
-    const TIEPixel* Src =
-        BlockRow[TileX / BlockTiles]->Tiles[InBlock + TileX % BlockTiles]->Pixels.data() + RowInTile + X % TileSize;
-    if (End - X == TileSize) {
-      // A whole tile row: a fixed-length loop the compiler turns into wide moves, not a call.
-      for (std::size_t I = 0; I < TileSize; ++I) Out[I] = Src[I];
-    } else {
-      std::memcpy(Out, Src, (End - X) * sizeof(TIEPixel));
-    }
-    Out += End - X;
-    X = End;
-  }
-}
-
 TIETile& TIEBitmap::MutableTile(int TileX, int TileY) {
   auto& Block =
       FBlocks[std::size_t(TileY / BlockTiles) * std::size_t(FBlocksAcross) + std::size_t(TileX / BlockTiles)];

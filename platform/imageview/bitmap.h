@@ -4,8 +4,10 @@
 // image has 135) and a write copies only the blocks and tiles it touches.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -83,8 +85,9 @@ class TIEBitmap {
   TColor Pixel(int X, int Y) const { return ColorOf(PixelAt(X, Y)); }
   void SetPixel(int X, int Y, TColor Color);
   TIEPixel PixelAt(int X, int Y) const;
-  // Copies pixels [X0, X1) of row Y, which must lie inside the bitmap.
-  void ReadRow(int Y, int X0, int X1, TIEPixel* Out) const;
+  // Copies pixels [X0, X1) of row Y, which must lie inside the bitmap. Inline: a repaint of a
+  // dotted figure reads thousands of rows a few pixels long.
+  inline void ReadRow(int Y, int X0, int X1, TIEPixel* Out) const;
   // Row Y's pixels in the tile column TileX: TileSize of them, the last tile's past the edge unused.
   const TIEPixel* TileRow(int TileX, int Y) const {
     return Tile(TileX, Y / TileSize)->Pixels.data() + std::size_t(Y % TileSize) * TileSize;
@@ -129,3 +132,25 @@ class TIEBitmap {
   std::shared_ptr<TIETilePool> FPool;
   TCanvas FCanvas;
 };
+
+inline void TIEBitmap::ReadRow(int Y, int X0, int X1, TIEPixel* Out) const {
+  // Everything here is inside the bitmap, so unsigned: a repaint calls this for every row.
+  const std::size_t TileY = std::size_t(Y) / TileSize;
+  const std::size_t RowInTile = std::size_t(Y) % TileSize * TileSize;
+  const auto* BlockRow = FBlocks.data() + TileY / BlockTiles * std::size_t(FBlocksAcross);
+  const std::size_t InBlock = TileY % BlockTiles * BlockTiles;
+  for (std::size_t X = std::size_t(X0); X < std::size_t(X1);) {
+    const std::size_t TileX = X / TileSize;
+    const std::size_t End = std::min(std::size_t(X1), (TileX + 1) * TileSize);
+    const TIEPixel* Src =
+        BlockRow[TileX / BlockTiles]->Tiles[InBlock + TileX % BlockTiles]->Pixels.data() + RowInTile + X % TileSize;
+    if (End - X == TileSize) {
+      // A whole tile row: a fixed-length loop the compiler turns into wide moves, not a call.
+      for (std::size_t I = 0; I < TileSize; ++I) Out[I] = Src[I];
+    } else {
+      std::memcpy(Out, Src, (End - X) * sizeof(TIEPixel));
+    }
+    Out += End - X;
+    X = End;
+  }
+}

@@ -69,6 +69,8 @@ void TIEDamage::Mark(const TRect& Area) {
 }
 
 void TIEDamage::AddRun(const TRect* Areas, std::size_t Count) {
+  // A stamp of a dotted figure reports its one dab.
+  if (Count == 1) return Add(Areas[0]);
   TRect Waiting;
   for (std::size_t I = 0; I < Count; ++I) {
     const TRect Both = Waiting.United(Areas[I]);

@@ -190,20 +190,38 @@ bool TIEStroke::MergeInto(TIEBitmap& Bitmap) {
   }
   // Every tile written on is made the bitmap's own first, so a copy that finds no memory stops
   // the merge before any pixel changes.
+  // The runs' tiles in the order their pieces come, each looked up once: a stamp's runs share
+  // one or two.
+  TIETile* Pieces[2 * KeptRuns];
+  std::size_t Count = 0;
   try {
-    for (const TRun& Run : FRuns)
-      ForEachTilePiece(Run.X0, Run.Bits, [&](int TileX, std::uint64_t) { Bitmap.MutableTile(TileX, Run.Y / TileSize); });
+    int LastX = -1, LastY = -1;
+    for (const TRun& Run : FRuns) {
+      // A run's bits lie in one tile or two side by side, as ForEachTilePiece hands them out.
+      const int First = (Run.X0 + __builtin_ctzll(Run.Bits)) / TileSize;
+      const int Last = (Run.X0 + 63 - __builtin_clzll(Run.Bits)) / TileSize;
+      for (int TileX = First; TileX <= Last; ++TileX, ++Count) {
+        if (TileX == LastX && Run.Y / TileSize == LastY) {
+          Pieces[Count] = Pieces[Count - 1];
+          continue;
+        }
+        LastX = TileX;
+        LastY = Run.Y / TileSize;
+        Pieces[Count] = &Bitmap.MutableTile(LastX, LastY);
+      }
+    }
     for (std::size_t Index : FTouched)
       Bitmap.MutableTile(int(Index % std::size_t(FTilesAcross)), int(Index / std::size_t(FTilesAcross)));
   } catch (const std::bad_alloc&) {
     Clear();
     return false;
   }
+  // Once a tile is the bitmap's own, later copies of other tiles leave it where it is.
+  Count = 0;
   for (const TRun& Run : FRuns) {
-    const int TileY = Run.Y / TileSize;
     const std::size_t RowAt = std::size_t(Run.Y % TileSize) * TileSize;
-    ForEachTilePiece(Run.X0, Run.Bits, [&](int TileX, std::uint64_t Mine) {
-      TIEPixel* Dst = Bitmap.MutableTile(TileX, TileY).Pixels.data() + RowAt;
+    ForEachTilePiece(Run.X0, Run.Bits, [&](int, std::uint64_t Mine) {
+      TIEPixel* Dst = Pieces[Count++]->Pixels.data() + RowAt;
       for (; Mine; Mine &= Mine - 1) Dst[__builtin_ctzll(Mine)] = Run.Pixel;
     });
   }

@@ -76,5 +76,6 @@ class TIEStroke {
 // bitmap with the open stroke, if any, laid over it.
 inline void ComposeRow(const TIEBitmap& Bitmap, const TIEStroke* Stroke, int Y, int X0, int X1, TIEPixel* Out) {
   Bitmap.ReadRow(Y, X0, X1, Out);
-  if (Stroke) Stroke->OverlayRow(Y, X0, X1, Out);
+  // Most rows of a repaint lie beside a small stroke: no call for them.
+  if (Stroke && Y >= Stroke->Bounds().Top && Y < Stroke->Bounds().Bottom) Stroke->OverlayRow(Y, X0, X1, Out);
 }
