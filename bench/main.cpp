@@ -108,7 +108,7 @@ class TTableReporter : public benchmark::BenchmarkReporter {
         for (const auto& [Counter, Value] : R.counters) {
           const std::size_t Colon = Counter.find(':');
           const std::string Side = Counter.substr(0, Colon);
-          if (Side != "ours" && Side != "peer" && Side != "floor") continue;
+          if (Side != "ours" && Side != "peer" && Side != "floor" && Side != "beside-floor") continue;
           const std::string Of = Colon == std::string::npos ? Key : Counter.substr(Colon + 1);
           FRows[{On, Of + "/" + Side}] = {Value.value, false, Side == "ours" ? R.report_label : ""};
         }
@@ -175,11 +175,13 @@ class TTableReporter : public benchmark::BenchmarkReporter {
         const TValue* Ours = Find(On, F.Key + "/ours");
         const TValue* Peer = Find(On, F.Key + "/peer");
         const TValue* Floor = Find(On, F.Key + "/floor");
+        // Where the floor ran in a row of its own, ours from that row.
+        const TValue* BesideFloor = Find(On, F.Key + "/beside-floor");
         if (!Ours && !Peer && !Floor) continue;
         std::string Label = F.Label;
         if (Ours && !Ours->Label.empty()) Label += " (" + Ours->Label + ")";
         std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", Label.c_str(), On, Show(Ours).c_str(),
-                    Show(Peer).c_str(), Show(Floor).c_str(), Ratio(Ours, Peer).c_str(), Ratio(Ours, Floor).c_str());
+                    Show(Peer).c_str(), Show(Floor).c_str(), Ratio(Ours, Peer).c_str(), Ratio(BesideFloor ? BesideFloor : Ours, Floor).c_str());
       }
     for (const std::string& N : FNotes) std::printf("note: %s\n", N.c_str());
     for (const std::string& E : FErrors) std::printf("error: %s\n", E.c_str());

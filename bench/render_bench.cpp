@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 
 #include "figures.h"
 #include "rig.h"
@@ -60,6 +61,12 @@ class TRepaintFloor {
     };
     Map(Size.width(), ImageWidth, FLevelW, FA, FB);
     Map(Size.height(), ImageHeight, FLevelH, FRowA, FRowB);
+    // Below 100 % a device pixel covers one texel across or two, the level chosen so; the floor
+    // averages a fixed number of them, the nearer one, so its loop has no table to read.
+    if (FMode == Average && !FA.empty()) {
+      const double Cover = double(FA.size() > 1 ? FA.back() - FA.front() : 1) / double(std::max<std::size_t>(1, FA.size() - 1));
+      FAcross = Cover >= 1.5 ? 2 : 1;
+    }
   }
   double operator()() {
     return Timed([&] {
@@ -92,6 +99,19 @@ class TRepaintFloor {
     const std::uint32_t G = (A & 0xFF00u) + (B & 0xFF00u) + (C & 0xFF00u) + (D & 0xFF00u) + 0x0200u;
     return 0xFF000000u | (RB >> 2 & 0xFF00FFu) | (G >> 2 & 0xFF00u);
   }
+  // Across texels from the first column's on, each read once, by a loop the compiler vectorises;
+  // the last columns, which the fixed step would carry past the level's edge, as mapped.
+  template <int Across>
+  void AverageRow(const std::uint32_t* R0, const std::uint32_t* R1, const int* A, const int* B, int Shown,
+                  std::uint32_t* Out) const {
+    const int From = A[0];
+    const int Fixed = std::clamp((FLevelW - From) / Across, 0, Shown);
+    const std::uint32_t* U = R0 + From;
+    const std::uint32_t* L = R1 + From;
+    for (int I = 0; I < Fixed; ++I)
+      Out[I] = Mean(U[Across * I], U[Across * I + Across - 1], L[Across * I], L[Across * I + Across - 1]);
+    for (int I = Fixed; I < Shown; ++I) Out[I] = Mean(R0[A[I]], R0[B[I]], R1[A[I]], R1[B[I]]);
+  }
   void Draw(QImage& Into) {
     const int W = std::min(Into.width(), FWindow.width()), H = std::min(Into.height(), FWindow.height());
     const int Shown = std::min<int>(W, int(FA.size()));
@@ -117,8 +137,10 @@ class TRepaintFloor {
         std::memcpy(Out, R0 + A[0], std::size_t(Shown) * 4);
       else if (FMode == Repeat)
         for (int I = 0; I < Shown; ++I) Out[I] = R0[A[I]];
+      else if (FAcross == 2)
+        AverageRow<2>(R0, R1, A, B, Shown, Out);
       else
-        for (int I = 0; I < Shown; ++I) Out[I] = Mean(R0[A[I]], R0[B[I]], R1[A[I]], R1[B[I]]);
+        AverageRow<1>(R0, R1, A, B, Shown, Out);
       std::memcpy(Out + Shown, FBackground.data(), std::size_t(W - Shown) * 4);
       Previous = Out;
       PreviousRow = FRowA[std::size_t(J)];
@@ -131,6 +153,7 @@ class TRepaintFloor {
   // Beside the image: copied, as the C library copies fastest.
   std::vector<std::uint32_t> FBackground = std::vector<std::uint32_t>(4096, 0xFF404040u);
   int FLevelW = 0, FLevelH = 0;
+  int FAcross = 1;
   // Each device column's first and last texel, and each device row's.
   std::vector<int> FA, FB, FRowA, FRowB;
   enum { Copy, Repeat, Average } FMode;
@@ -145,9 +168,26 @@ void RepaintFigure(benchmark::State& State, double Zoom) {
   PaintPending();
   Program.Mark();
   TPeer Peer(ProgramViewSize(), Zoom);
-  TRepaintFloor Floor(Zoom);
-  RunPaired(State, [&] { return Repaint(Program.View()); }, [&] { return Repaint(&Peer); }, std::ref(Floor));
+  RunPaired(State, [&] { return Repaint(Program.View()); }, [&] { return Repaint(&Peer); });
   Program.CheckPainted(State);
+}
+
+// The floor beside ours in a row of its own: three images in turn would crowd each other out of
+// the cache, and so slow ours and the peer alike. Its ours stands for ours/floor only.
+void RepaintFloorFigure(benchmark::State& State, double Zoom, const std::string& Key) {
+  TProgram Program;
+  Program.MakeTilesDistinct();
+  Program.View()->SetZoom(Zoom);
+  PaintPending();
+  Program.Mark();
+  TRepaintFloor Floor(Zoom);
+  RunPaired(State, [&] { return Repaint(Program.View()); }, {}, std::ref(Floor));
+  Program.CheckPainted(State);
+  if (State.counters.count("ours") == 0) return;
+  State.counters["beside-floor:" + Key] = State.counters["ours"];
+  State.counters["floor:" + Key] = State.counters["floor"];
+  State.counters.erase("ours");
+  State.counters.erase("floor");
 }
 
 }  // namespace
@@ -161,6 +201,7 @@ void RegisterRenderBenchmarks() {
     const std::string Name = Key;
     Figure(Name, "4 full-view repaint, " + std::to_string(int(Zoom)) + " %");
     Row(RegisterBenchmark((Name + "/paired").c_str(), RepaintFigure, Zoom));
+    Row(RegisterBenchmark((Name + "-floor/paired").c_str(), RepaintFloorFigure, Zoom, Name));
   }
 }
 
