@@ -38,14 +38,11 @@ std::int64_t StepsUntilVisible(int CenterX, int CenterY, std::int64_t a, std::in
 }
 
 std::int64_t OctantStepReach(std::int64_t Radius) {
-  // A little before the walk meets the diagonal, where the arc is still flatter than it.
-  return std::int64_t(double(Radius) / std::numbers::sqrt2) - 8;
+  return std::int64_t(double(Radius) / std::numbers::sqrt2) - ReachMargin;
 }
 
 TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantStep& From, const TRect& Shown,
                           std::int64_t* Calm) {
-  // A short stretch is walked: the jump's square root and settling cost more.
-  constexpr std::int64_t ShortWalk = 64;
   const std::int64_t Reach = OctantStepReach(Radius);
   const std::int64_t Steps = StepsUntilVisible(CenterX, CenterY, From.x, From.y, Shown);
   // A step moves no coordinate by more than one, so the steps still to go grow by one a step
@@ -54,8 +51,7 @@ TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantSte
   const std::int64_t Target = std::min(From.x + Steps, Reach);
   if (Target <= From.x + ShortWalk) return From;
   const TOctantStep To = OctantStepAt(Radius, Target);
-  // Landing a few steps short of the diagonal leaves the walk its end to take itself.
-  return To.y > To.x + 4 ? To : From;
+  return To.y > To.x + LandingMargin ? To : From;
 }
 
 bool TCircleSkip::JumpFrom(std::int64_t& x, std::int64_t& y, std::int64_t& d, int& Phase) {

@@ -27,15 +27,26 @@ TOctantStep OctantStepAt(std::int64_t Radius, std::int64_t x);
 // none of their coordinates moves by more than one a step.
 std::int64_t StepsUntilVisible(int CenterX, int CenterY, std::int64_t a, std::int64_t b, const TRect& Shown);
 
-// OctantStepAt is exact up to this step.
+// OctantStepAt is exact up to this step, ReachMargin steps before the walk meets the diagonal.
 std::int64_t OctantStepReach(std::int64_t Radius);
+// Near the diagonal the arc is nearly as steep as it; the walk takes those few steps itself
+// rather than trust the closed form there.
+constexpr std::int64_t ReachMargin = 8;
 
 // Where the walk at From may go on from without passing a step that could stamp a point in
-// Shown: From itself unless a long stretch lies ahead that stamps nothing. Calm, when given, is
-// set to how many of the steps after From would surely get their own step back, so the walk
-// need not ask there.
+// Shown: From itself unless a stretch longer than ShortWalk lies ahead that stamps nothing, and
+// only to a step more than LandingMargin above the diagonal. Calm, when given, is set to how
+// many of the steps after From would surely get their own step back, so the walk need not ask
+// there.
 TOctantStep SkipInvisible(int CenterX, int CenterY, int Radius, const TOctantStep& From, const TRect& Shown,
                           std::int64_t* Calm = nullptr);
+// A shorter stretch is walked: the jump's square root and settling cost more than its steps. It
+// also sets how long one answer keeps the walk from asking again.
+constexpr std::int64_t ShortWalk = 64;
+// A jump lands more than this far above the diagonal, so the walk takes its end, and the last
+// step where y meets x, itself. ReachMargin already keeps every jump well above it, so today it
+// refuses none; it holds the end should that margin shrink.
+constexpr std::int64_t LandingMargin = 4;
 
 // The circle's jumps over what the view cannot show, for one walk: asked at each step, it jumps
 // only where a jump can come, and says nothing new on the steps an answer showed to be calm.

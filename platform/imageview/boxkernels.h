@@ -23,7 +23,8 @@ inline TIEPixel MeanOf2(TIEPixel A, TIEPixel B) {
   return 0xFF000000u | (RB >> 1 & 0xFF00FFu) | (G >> 1 & 0xFF00u);
 }
 
-// A block is this many pixels.
+// A block is this many pixels, eight 32-bit lanes, and a run of fewer gets none: a run's last
+// block starts eight before its end. A width, not a choice, so it is not with tuning.h's values.
 constexpr std::size_t WideRun = 8;
 
 // Out[I]: the mean of texels 2I and 2I + 1.

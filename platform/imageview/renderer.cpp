@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "imageview/tuning.h"
+
 void TIERenderer::PlanColumns(const TIEViewTransform& View, const TIEBitmap& Bitmap, const TRect& Scr) {
   FFirst = Scr.Width();
   FLast = -1;
@@ -68,7 +70,6 @@ void TIERenderer::PlanColumns(const TIEViewTransform& View, const TIEBitmap& Bit
 }
 
 namespace {
-constexpr int RowsAhead = 8;
 // The first and last line of a row: a rectangle of a dotted line is a few pixels wide.
 void PrefetchRow(const unsigned char* Row, int Width) {
   __builtin_prefetch(Row, 1);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "imageview/tuning.h"
+
 void TIEBoxFilter::Render(const TIEViewTransform& View, TIEPyramid& Pyramid, const TIEBitmap& Bitmap,
                           const TIEStroke* Stroke, const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride,
                           TIEPixel Background) {

@@ -32,20 +32,12 @@ class TIEBoxFilter {
     std::uint32_t Column, Count;
     TKind Kind;
   };
-  // Shorter runs cost more to set up than their columns one at a time.
-  static constexpr std::size_t MinRun = 8;
-  // Above the image, columns with no regular run are averaged in blocks nearly as fast as a
-  // run: a shorter one costs more in its cuts (as at 26 %, twelve pairs and a single) than it
-  // saves.
-  static constexpr std::size_t MinRunAbove = 32;
 
  private:
   // Eight columns at a time of a level-0 row, from the tiles' rows (none where another loop
   // draws the rows: a higher level, three texels a pixel, fewer than eight columns, or few
   // pixels two texels wide).
   void LayLanes(int Level, bool Slow, int X0, int X1);
-  // Fewer than one pixel in this many two texels wide: the rows are left to the row loops.
-  static constexpr int FewPairs = 25;
   // A row of the image itself not under the stroke: the columns from rows Y and Y + 1 (when Two)
   // of the tiles, asking meanwhile for rows Ahead and Ahead + 1.
   void RenderTiles(const TIEBitmap& Bitmap, int Y, bool Two, int Ahead, int X0, int X1, TIEPixel* Out);
