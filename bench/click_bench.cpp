@@ -84,20 +84,12 @@ std::vector<TPoint> CircleStamps() {
 // by row copies into a bare window's backing store, which is then flushed to the screen. No
 // widget and no paint event: what any program must do to put those pixels on this platform.
 class TFlat {
+  TBareWindow FBare{ProgramWindowSize()};
+
  public:
-  TFlat() : FStore(&FWindow) {
-    FWindow.setSurfaceType(QSurface::RasterSurface);
+  TFlat() {
     const QSize Size = ProgramWindowSize();
-    FWindow.resize(Size);
-    FWindow.show();
-    (void)QTest::qWaitForWindowExposed(&FWindow);
-    FStore.resize(Size);
     Paint(QRegion(0, 0, Size.width(), Size.height()));
-  }
-  // Hidden as the program's forms hide: see TPeer.
-  ~TFlat() {
-    AwaitLastFrame(&FWindow);
-    FWindow.hide();
   }
 
  protected:
@@ -111,8 +103,8 @@ class TFlat {
 
  private:
   void Paint(const QRegion& Region) {
-    FStore.beginPaint(Region);
-    auto* Image = dynamic_cast<QImage*>(FStore.paintDevice());
+    FBare.Store.beginPaint(Region);
+    auto* Image = dynamic_cast<QImage*>(FBare.Store.paintDevice());
     if (Image && Image->depth() == 32)
       for (const QRect& Area : Region) {
         const QRect R = Area.intersected(Image->rect()).intersected(QRect(0, 0, ImageWidth, ImageHeight));
@@ -120,16 +112,14 @@ class TFlat {
           std::memcpy(Image->bits() + Y * Image->bytesPerLine() + R.left() * 4,
                       FImage.data() + std::size_t(Y) * ImageWidth + R.left(), std::size_t(R.width()) * 4);
       }
-    FStore.endPaint();
-    FStore.flush(Region);
+    FBare.Store.endPaint();
+    FBare.Store.flush(Region);
   }
 
  protected:
   std::vector<std::uint32_t> FImage = std::vector<std::uint32_t>(std::size_t(ImageWidth) * ImageHeight, 0xFF053959);
 
  private:
-  QWindow FWindow;
-  QBackingStore FStore;
   QRegion FDirty;
 };
 

@@ -29,15 +29,12 @@ double Repaint(QWidget* Widget) {
 // read once and averaged, one or two across and down, by a plain loop; the background beside
 // the image copied from a row of it.
 class TRepaintFloor {
+  TBareWindow FBare{ProgramViewSize()};
+
  public:
   explicit TRepaintFloor(double Zoom)
-      : FStore(&FWindow), FMode(Zoom == 100 ? Copy : Zoom > 100 ? Repeat : Average) {
-    FWindow.setSurfaceType(QSurface::RasterSurface);
+      : FMode(Zoom == 100 ? Copy : Zoom > 100 ? Repeat : Average) {
     const QSize Size = ProgramViewSize();
-    FWindow.resize(Size);
-    FWindow.show();
-    (void)QTest::qWaitForWindowExposed(&FWindow);
-    FStore.resize(Size);
     // The image's pixels all distinct enough that no two rows are alike.
     std::mt19937 Random(5);
     FLevelW = ImageWidth;
@@ -70,12 +67,12 @@ class TRepaintFloor {
   }
   double operator()() {
     return Timed([&] {
-      const QRegion All(0, 0, FWindow.width(), FWindow.height());
-      FStore.beginPaint(All);
-      auto* Image = dynamic_cast<QImage*>(FStore.paintDevice());
+      const QRegion All(0, 0, FBare.Window.width(), FBare.Window.height());
+      FBare.Store.beginPaint(All);
+      auto* Image = dynamic_cast<QImage*>(FBare.Store.paintDevice());
       if (Image && Image->depth() == 32) Draw(*Image);
-      FStore.endPaint();
-      FStore.flush(All);
+      FBare.Store.endPaint();
+      FBare.Store.flush(All);
     });
   }
 
@@ -113,7 +110,7 @@ class TRepaintFloor {
     for (int I = Fixed; I < Shown; ++I) Out[I] = Mean(R0[A[I]], R0[B[I]], R1[A[I]], R1[B[I]]);
   }
   void Draw(QImage& Into) {
-    const int W = std::min(Into.width(), FWindow.width()), H = std::min(Into.height(), FWindow.height());
+    const int W = std::min(Into.width(), FBare.Window.width()), H = std::min(Into.height(), FBare.Window.height());
     const int Shown = std::min<int>(W, int(FA.size()));
     const std::uint32_t* Previous = nullptr;
     int PreviousRow = -1;
@@ -147,8 +144,6 @@ class TRepaintFloor {
     }
   }
 
-  QWindow FWindow;
-  QBackingStore FStore;
   std::vector<std::uint32_t> FLevel;
   // Beside the image: copied, as the C library copies fastest.
   std::vector<std::uint32_t> FBackground = std::vector<std::uint32_t>(4096, 0xFF404040u);

@@ -155,4 +155,17 @@ void TPeer::DrawLineTo(QPointF End) {
   FLast = End;
 }
 
+TBareWindow::TBareWindow(QSize Size) {
+  Window.setSurfaceType(QSurface::RasterSurface);
+  Window.resize(Size);
+  Window.show();
+  (void)QTest::qWaitForWindowExposed(&Window);
+  Store.resize(Size);
+}
+
+TBareWindow::~TBareWindow() {
+  AwaitLastFrame(&Window);
+  Window.hide();
+}
+
 }  // namespace bench

@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBackingStore>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 #include <vector>
 
@@ -116,6 +118,18 @@ class TPeer : public QWidget {
   double FScale;
   QPointF FLast;
   bool FScribbling = false;
+};
+
+// A bare window with its backing store, shown and exposed, for the floors: no widget and no
+// paint event, what any program must have to put pixels on this platform. Hidden as TPeer is.
+class TBareWindow {
+ public:
+  explicit TBareWindow(QSize Size);
+  ~TBareWindow();
+  TBareWindow(const TBareWindow&) = delete;
+  TBareWindow& operator=(const TBareWindow&) = delete;
+  QWindow Window;
+  QBackingStore Store{&Window};
 };
 
 }  // namespace bench
