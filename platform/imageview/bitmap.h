@@ -17,10 +17,6 @@
 
 class TIEBitmap;
 
-// Pixels are held as 0xFFRRGGBB, exactly what an opaque 32-bit screen image holds, so a repaint
-// copies them as they are: a clear top byte shows as a hole in a window with an alpha channel.
-using TIEPixel = std::uint32_t;
-
 constexpr TIEPixel PixelOf(TColor C) {
   return 0xFF000000u | TIEPixel(C.R()) << 16 | TIEPixel(C.G()) << 8 | TIEPixel(C.B());
 }

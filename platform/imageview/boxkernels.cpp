@@ -4,29 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-void MeanOfPairsPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out) {
-  if (Lower)
-    for (std::size_t I = 0; I < Count; ++I)
-      Out[I] = MeanOf4(Upper[2 * I], Upper[2 * I + 1], Lower[2 * I], Lower[2 * I + 1]);
-  else
-    for (std::size_t I = 0; I < Count; ++I) Out[I] = MeanOf2(Upper[2 * I], Upper[2 * I + 1]);
-}
-
-void MeanOfSinglesPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out) {
-  if (Lower)
-    for (std::size_t I = 0; I < Count; ++I) Out[I] = MeanOf2(Upper[I], Lower[I]);
-  else if (Count > 0)
-    std::memcpy(Out, Upper, Count * sizeof(TIEPixel));
-}
-
-void MeanOfPicksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEPick* Picks, std::uint32_t Skip,
-                      std::size_t Count, TIEPixel* Out) {
-  for (std::size_t I = 0; I < Count; ++I) {
-    const std::uint32_t A = Picks[I].A - Skip, B = Picks[I].B - Skip;
-    Out[I] = Lower ? MeanOf4(Upper[A], Upper[B], Lower[A], Lower[B]) : MeanOf2(Upper[A], Upper[B]);
-  }
-}
-
 bool PlanBlocks(const TIEPick* Picks, std::size_t Count, std::uint32_t Length, std::vector<TIEBlock>& Blocks) {
   if (Count < WideRun || Length < 16) return false;
   const std::size_t First = Blocks.size(), N = (Count + 7) / 8;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imageview/bitmap.h"
+#include "imageview/pixelloops.h"
 
 // Two channels to a word, no lane reaching the next (4 x 255 + 2 < 2^16).
 inline TIEPixel MeanOf4(TIEPixel A, TIEPixel B, TIEPixel C, TIEPixel D) {
@@ -26,21 +27,6 @@ inline TIEPixel MeanOf2(TIEPixel A, TIEPixel B) {
 // A block is this many pixels, eight 32-bit lanes, and a run of fewer gets none: a run's last
 // block starts eight before its end. A width, not a choice, so it is not with tuning.h's values.
 constexpr std::size_t WideRun = 8;
-
-// Out[I]: the mean of texels 2I and 2I + 1.
-void MeanOfPairsPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
-
-// Out[I]: texel I, or down two rows the mean of the two.
-void MeanOfSinglesPlain(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
-
-// The two texels a screen pixel adds across, the same one twice where it covers one.
-struct TIEPick {
-  std::uint32_t A, B;
-};
-
-// Out[I]: the mean of texels Picks[I].A - Skip and Picks[I].B - Skip.
-void MeanOfPicksPlain(const TIEPixel* Upper, const TIEPixel* Lower, const TIEPick* Picks, std::uint32_t Skip,
-                      std::size_t Count, TIEPixel* Out);
 
 // Eight screen pixels whose texels lie among the sixteen from Base: the two each adds across,
 // counted from Base. Picks from anywhere cost a gather each; within sixteen texels two loads

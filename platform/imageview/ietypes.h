@@ -2,7 +2,13 @@
 // The image view's enumerations and sets.
 #pragma once
 
+#include <cstdint>
+
 #include "vcl/types.h"
+
+// Pixels are held as 0xFFRRGGBB, exactly what an opaque 32-bit screen image holds, so a repaint
+// copies them as they are: a clear top byte shows as a hole in a window with an alpha channel.
+using TIEPixel = std::uint32_t;
 
 enum TIEPixelFormat { ie24RGB };
 

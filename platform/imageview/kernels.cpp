@@ -1,42 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "imageview/kernels.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "imageview/widekernels.h"
 
+// The copies of the loops, one a target, each in its target's namespace.
+namespace Baseline {
+extern const TIEPixelLoops PixelLoops;
+}
+#if defined(__x86_64__)
+namespace X86_64_V3 {
+extern const TIEPixelLoops PixelLoops;
+}
+#endif
+
 namespace {
 
-void FillPlain(TIEPixel* Line, int Count, TIEPixel Pixel) {
-  if (Count > 0) std::fill_n(Line, Count, Pixel);
-}
-
-const TIEKernels Plain{"plain",           FillPlain,         MeanOfPairsPlain,  MeanOfSinglesPlain,
-                       MeanOfPicksPlain, MeanOfBlocksPlain, MeanOfLanesPlain,  PlainDabRows};
-
 struct TTables {
-  TIEKernels Avx2, Avx512;
-  std::vector<const TIEKernels*> Available;
-  const TIEKernels* Chosen;
+  TIEKernels Baseline{{::Baseline::PixelLoops}, "baseline", MeanOfBlocksPlain, MeanOfLanesPlain, PlainDabRows};
+#if defined(__x86_64__)
+  TIEKernels V3 = Avx2Kernels({{X86_64_V3::PixelLoops}, "x86-64-v3", MeanOfBlocksPlain, MeanOfLanesPlain, PlainDabRows});
+#endif
+  std::vector<const TIEKernels*> Available{&Baseline};
 
-  TTables() : Avx2(Avx2Kernels(Plain)), Avx512(Avx512Kernels(Avx2)), Available{&Plain} {
-    if (HasAvx2()) Available.push_back(&Avx2);
-    if (HasAvx512()) Available.push_back(&Avx512);
-    Chosen = Available.back();
-    // For finding out whether a fault lies in a faster table, and for testing the plain one
-    // where the processor would choose another.
-    const char* Asked = std::getenv("BRISVANE_KERNELS");
-    if (!Asked || !*Asked) return;
-    const auto Named = std::find_if(Available.begin(), Available.end(),
-                                    [&](const TIEKernels* K) { return std::string(K->Name) == Asked; });
-    if (Named != Available.end())
-      Chosen = *Named;
-    else
-      std::fprintf(stderr, "brisvane: BRISVANE_KERNELS=%s is not a kernel table this processor runs; using %s\n",
-                   Asked, Chosen->Name);
+  TTables() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("x86-64-v3")) Available.push_back(&V3);
+#endif
   }
 };
 
@@ -47,14 +39,25 @@ const TTables& Tables() {
 
 }  // namespace
 
-const TIEKernels& PlainKernels() { return Plain; }
-
 const std::vector<const TIEKernels*>& KernelTables() { return Tables().Available; }
 
-const TIEKernels& Kernels() { return *Tables().Chosen; }
-
-const TIEKernels* KernelsNamed(std::string_view Name) {
+const TIEKernels& ChooseKernels(const char* Asked, std::string& Complaint) {
+  const TIEKernels& Fastest = *KernelTables().back();
+  if (!Asked || !*Asked) return Fastest;
   for (const TIEKernels* K : KernelTables())
-    if (Name == K->Name) return K;
-  return nullptr;
+    if (std::string_view(Asked) == K->Name) return *K;
+  Complaint = std::string("brisvane: BRISVANE_KERNELS=") + Asked + " is not a build this processor runs; using " +
+              Fastest.Name;
+  return Fastest;
+}
+
+const TIEKernels& Kernels() {
+  // For pinning a fault to the faster build, and for running here what other processors run.
+  static const TIEKernels& Chosen = []() -> const TIEKernels& {
+    std::string Complaint;
+    const TIEKernels& K = ChooseKernels(std::getenv("BRISVANE_KERNELS"), Complaint);
+    if (!Complaint.empty()) std::fprintf(stderr, "%s\n", Complaint.c_str());
+    return K;
+  }();
+  return Chosen;
 }

@@ -1,25 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The view's inner loops in one table, chosen once at start-up. The plain table is the product's
-// own path on every processor; a faster one starts as a copy of it and replaces only the loops it
-// speeds up, so whatever it does not list runs the plain way.
+// The view's inner loops in one table, chosen once at start-up: the same source built for the
+// architecture's baseline and, on x86-64, for x86-64-v3 (pixelloops.h).
 #pragma once
 
-#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "imageview/boxkernels.h"
 #include "imageview/dab.h"
+#include "imageview/pixelloops.h"
 
-struct TIEKernels {
+struct TIEKernels : TIEPixelLoops {
+  // What BRISVANE_KERNELS calls it.
   const char* Name;
-  // Count pixels of one colour: the background, which fills most of a zoomed-out view.
-  void (*Fill)(TIEPixel* Line, int Count, TIEPixel Pixel);
   // The zoomed-out filter's row loops (boxkernels.h says what each computes).
-  void (*MeanOfPairs)(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
-  void (*MeanOfSingles)(const TIEPixel* Upper, const TIEPixel* Lower, std::size_t Count, TIEPixel* Out);
-  void (*MeanOfPicks)(const TIEPixel* Upper, const TIEPixel* Lower, const TIEPick* Picks, std::uint32_t Skip,
-                      std::size_t Count, TIEPixel* Out);
   void (*MeanOfBlocks)(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
                        TIEPixel* Out);
   void (*MeanOfLanes)(const TIELaneGroup* Groups, std::size_t Count, const TIEPixel* const* Upper,
@@ -29,12 +24,11 @@ struct TIEKernels {
                   const TRect& Clip, const TIEDabSink& Sink);
 };
 
-const TIEKernels& PlainKernels();
-// The tables this processor can run, the plain one first and the fastest last.
+// The tables this processor can run, the baseline first and the fastest last.
 const std::vector<const TIEKernels*>& KernelTables();
-// The table the view runs: the fastest this processor has, or the one BRISVANE_KERNELS names
-// (plain, avx2 or avx512). A name that is unknown or beyond the processor gets the fastest,
-// with a line on standard error.
+// The table a value of BRISVANE_KERNELS asks for: none or an empty one, the fastest; "baseline",
+// or another table's name, that table. A name that is unknown or beyond the processor gets the
+// fastest, and Complaint the line that says so.
+const TIEKernels& ChooseKernels(const char* Asked, std::string& Complaint);
+// The table the view runs, chosen from BRISVANE_KERNELS once; a complaint goes to standard error.
 const TIEKernels& Kernels();
-// The table of that name, if the processor can run it.
-const TIEKernels* KernelsNamed(std::string_view Name);

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The faster kernel tables, for kernels.cpp to choose from.
+// The loops still written for AVX2 alone, put into a table (kernels.cpp) of a processor that has it.
 #pragma once
 
 #include "imageview/kernels.h"
 
-bool HasAvx2();
-bool HasAvx512();
-// Copies of the table below with what each speeds up put in.
-TIEKernels Avx2Kernels(const TIEKernels& Plain);
-TIEKernels Avx512Kernels(const TIEKernels& Avx2);
+TIEKernels Avx2Kernels(const TIEKernels& Base);

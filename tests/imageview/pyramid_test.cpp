@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 #include <cmath>
 #include <random>
@@ -93,7 +94,12 @@ class ZoomedOutView : public testing::TestWithParam<const TIEKernels*> {
   const TIEKernels& Kernels() const { return *GetParam(); }
 };
 INSTANTIATE_TEST_SUITE_P(Tables, ZoomedOutView, testing::ValuesIn(KernelTables()),
-                         [](const testing::TestParamInfo<const TIEKernels*>& Info) { return Info.param->Name; });
+                         [](const testing::TestParamInfo<const TIEKernels*>& Info) {
+                           std::string Name = Info.param->Name;
+                           for (char& C : Name)
+                             if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
+                           return Name;
+                         });
 
 std::string Hex(TIEPixel P) {
   std::ostringstream S;
