@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,19 @@ struct TValue {
   std::string Label;
 };
 
+// Why a run measured nothing, or nothing when it did. Google Benchmark 1.8 replaced
+// error_occurred and error_message with skipped and skip_message; 1.7 has only the former.
+template <typename TRun>
+auto Failure(const TRun& R, int) -> decltype(R.skip_message, std::optional<std::string>()) {
+  if (!R.skipped) return std::nullopt;
+  return R.skip_message;
+}
+template <typename TRun>
+std::optional<std::string> Failure(const TRun& R, long) {
+  if (!R.error_occurred) return std::nullopt;
+  return R.error_message;
+}
+
 class TTableReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context& C) override {
@@ -89,8 +103,8 @@ class TTableReporter : public benchmark::BenchmarkReporter {
 
   void ReportRuns(const std::vector<Run>& Runs) override {
     for (const Run& R : Runs) {
-      if (R.error_occurred) {
-        FErrors.push_back(Platform + ": " + R.benchmark_name() + ": " + R.error_message);
+      if (const auto Why = Failure(R, 0)) {
+        FErrors.push_back(Platform + ": " + R.benchmark_name() + ": " + *Why);
         continue;
       }
       // With repetitions, the median stands for the row.
