@@ -67,7 +67,9 @@ class TImageEnView : public TControl {
   TColor Background() const { return FBackground; }
   void setBackground(const QColor& Value);
   // Kept: the view draws no border and no scroll bars.
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
   void setBorderStyle(TBorderStyle Value) { FBorderStyle = Value; }
+  TScrollStyle ScrollBars() const { return FScrollBars; }
   void setScrollBars(TScrollStyle Value) { FScrollBars = Value; }
   TMouseWheelParams MouseWheelParams;
   // The layout cannot name a field of a property; it sets the wheel's percent through this.

@@ -60,10 +60,14 @@ struct TColor {
     return TColor(std::uint32_t(R & 0xFF) | std::uint32_t(G & 0xFF) << 8 | std::uint32_t(B & 0xFF) << 16);
   }
   friend constexpr bool operator==(const TColor&, const TColor&) = default;
+  // The system colours, as a stored layout names them (TColor::clBtnFace).
+  static const TColor clBtnFace, clWindowText;
 };
 
-inline constexpr TColor clBtnFace{0xFF00000F};
-inline constexpr TColor clWindowText{0xFF000008};
+inline constexpr TColor TColor::clBtnFace{0xFF00000F};
+inline constexpr TColor TColor::clWindowText{0xFF000008};
+inline constexpr TColor clBtnFace = TColor::clBtnFace;
+inline constexpr TColor clWindowText = TColor::clWindowText;
 inline constexpr TColor clWhite{0xFFFFFF};
 inline constexpr TColor clBlack{0x000000};
 

@@ -125,17 +125,47 @@ TEST(VersionBlockTest, NamesBrisvaneAtVersionOneZeroZeroZero) {
   for (const char* Key : {"ProductVersion", "FileVersion"}) EXPECT_EQ(Info.value(Key).toString(), "1.0.0.0") << Key;
 }
 
-TEST_F(StartupTest, ResizingKeepsThePanelDockedAtItsHeight) {
+// At any size, given by the program, the user or the window manager's maximising, the panel keeps
+// its 35 px at the bottom and the view fills the rest: the image from the top-left, its background
+// beyond, up to the window's right edge and the panel's top.
+TEST_F(StartupTest, ResizedOrMaximisedTheViewFillsTheClientAreaAboveThePanel) {
+  const auto Check = [&] {
+    QCoreApplication::processEvents();
+    const int W = Form->width(), H = Form->height(), ViewH = std::max(0, H - 35);
+    EXPECT_EQ(Form->Panel1->BoundsRect(), TRect(0, H - 35, W, H));
+    EXPECT_EQ(Iv->BoundsRect(), TRect(0, 0, W, ViewH));
+    if (W < 2 || ViewH < 2) return;
+    const QImage Shot = Form->grab().toImage();
+    ASSERT_EQ(Shot.size(), QSize(W, H));
+    // The view's last row and column: the image where it reaches them, its background elsewhere.
+    const auto Expected = [](int X, int Y) { return X < 1920 && Y < 1080 ? Blue : Beside; };
+    for (int X : {0, W / 2, W - 1})
+      ASSERT_EQ(Shot.pixelColor(X, ViewH - 1), Expected(X, ViewH - 1)) << "view's last row at " << X;
+    for (int Y : {0, ViewH / 2, ViewH - 1})
+      ASSERT_EQ(Shot.pixelColor(W - 1, Y), Expected(W - 1, Y)) << "view's last column at " << Y;
+    for (int X : {0, W / 2, W - 1}) {
+      ASSERT_NE(Shot.pixelColor(X, ViewH), Blue) << "the image runs into the panel at " << X;
+      ASSERT_NE(Shot.pixelColor(X, ViewH), Beside) << "the view runs into the panel at " << X;
+    }
+  };
   struct Row {
     int Width, Height;
   };
-  for (Row R : {Row{1400, 900}, Row{300, 200}, Row{1065, 625}, Row{50, 20}}) {
+  for (Row R : {Row{1400, 900}, Row{2200, 1300}, Row{300, 200}, Row{1065, 625}, Row{50, 20}}) {
     SCOPED_TRACE(testing::Message() << R.Width << "x" << R.Height);
     Form->resize(R.Width, R.Height);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Form->Panel1->BoundsRect(), TRect(0, R.Height - 35, R.Width, R.Height));
-    EXPECT_EQ(Iv->BoundsRect(), TRect(0, 0, R.Width, std::max(0, R.Height - 35)));
+    Check();
   }
+  SCOPED_TRACE("maximised");
+  Form->resize(1400, 900);
+  Form->showMaximized();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Form->size(), Form->screen()->availableGeometry().size()) << "the window was not maximised";
+  Check();
+  Form->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Form->size(), QSize(1400, 900)) << "restored";
+  Check();
 }
 
 TEST_F(StartupTest, PanelDrawsItsCaptionOnOneCentredLine) {

@@ -22,6 +22,10 @@ TEST(StoredLayoutTest, FormsBuildFromTheirOwnLayoutOnly) {
   EXPECT_EQ(Made->Panel1, Made->findChild<TPanel*>("Panel1"));
   EXPECT_EQ(Made->Iv->Align(), alClient);
   EXPECT_EQ(Made->Panel1->Align(), alBottom);
+  // Every value the layout sets away from the default, each spelt as the form compiler reads it.
+  EXPECT_EQ(Made->Iv->BorderStyle(), bsNone);
+  EXPECT_EQ(Made->Iv->ScrollBars(), ssNone);
+  EXPECT_TRUE(Made->Iv->StyleElements().IsEmpty());
   // Settings of the form itself that nothing on the screen shows at once.
   EXPECT_TRUE(Made->KeyPreview());
   EXPECT_EQ(Made->Position(), poDefaultPosOnly);
