@@ -24,6 +24,7 @@ RUN_PACKAGES=(
 # Only the tests, the benchmarks and the package need these.
 TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev               # tests and benchmarks
+  qt6-base-private-dev                        # tests: pen and touch sent as the window system sends them
   librapidcheck-dev                           # random runs of user actions, shrunk when one fails
   xvfb xdotool imagemagick                    # end-to-end tests: a real X server, real input, screenshots
   x11-xserver-utils                           # end-to-end tests: two monitors on one X screen (xrandr)

@@ -8,6 +8,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTabletEvent>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,23 @@ TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
   FRetry.setInterval(RetryMs);
   connect(&FRetry, &QTimer::timeout, this, &TImageEnView::RetryUnpainted);
   FitViewSize();
+  // A pen's leaving goes to the application, a touch screen's fingers to the window.
+  if (QCoreApplication* App = QCoreApplication::instance()) App->installEventFilter(this);
+}
+
+bool TImageEnView::eventFilter(QObject* Watched, QEvent* Event) {
+  const QEvent::Type Type = Event->type();
+  if ((FUserStroke || FPending) && (Type == QEvent::TabletLeaveProximity || Type == QEvent::TouchBegin ||
+                                    Type == QEvent::TouchUpdate || Type == QEvent::TouchCancel)) {
+    const auto* Pointer = static_cast<const QPointerEvent*>(Event);
+    // A pen taken away unlifted sends no release. A second finger is the start of a gesture,
+    // not more paint; a cancelled touch is the system's.
+    if (Pointer->device() == FStrokeDevice &&
+        (Type == QEvent::TabletLeaveProximity || Type == QEvent::TouchCancel || Pointer->pointCount() > 1) &&
+        (Type == QEvent::TabletLeaveProximity || Watched == window()->windowHandle()))
+      EndUserStroke();
+  }
+  return TControl::eventFilter(Watched, Event);
 }
 
 void TImageEnView::setBackground(const QColor& Value) {
@@ -201,6 +220,7 @@ void TImageEnView::mousePressEvent(QMouseEvent* Event) {
   if (Event->button() != Qt::LeftButton || !MouseInteractGeneral.Contains(miBrushTool)) return;
   const TPoint At = BitmapPointOf(Event);
   FPending.reset();
+  FStrokeDevice = Event->device();
   if (!FCore.BrushTool.BeginUserStroke(At.X, At.Y)) {
     // Off the image: nothing recorded until the drag paints, if it does.
     FPending = At;
@@ -237,8 +257,12 @@ void TImageEnView::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TImageEnView::mouseReleaseEvent(QMouseEvent* Event) {
-  if (Event->button() == Qt::LeftButton) FPending.reset();
-  if (Event->button() != Qt::LeftButton || !FUserStroke) return;
+  if (Event->button() == Qt::LeftButton) EndUserStroke();
+}
+
+void TImageEnView::EndUserStroke() {
+  FPending.reset();
+  if (!FUserStroke) return;
   const bool Ours = FCore.BrushTool.StrokeId() == FUserStroke;
   FUserStroke = 0;
   if (!Ours) return;

@@ -13,6 +13,8 @@
 #include "imageview/viewcore.h"
 #include "vcl/controls.h"
 
+class QInputDevice;
+
 enum TBorderStyle { bsNone, bsSingle };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
@@ -106,6 +108,8 @@ class TImageEnView : public TControl {
 
  protected:
   bool event(QEvent* Event) override;
+  // Sees what cuts a pen's or a finger's stroke short, which Qt turns into no mouse event.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
@@ -125,6 +129,8 @@ class TImageEnView : public TControl {
   TPoint BitmapPointOf(const QMouseEvent* Event) const;
   void FitViewSize();
   void UndoOrRedo(bool Redo);
+  // The user's stroke merged as its release would, and the rest of the drag left alone.
+  void EndUserStroke();
 
   TColor FBackground = clBlack;
   TBorderStyle FBorderStyle = bsSingle;
@@ -134,6 +140,8 @@ class TImageEnView : public TControl {
   int FInEvent = 0;
   // The stroke this widget's press began; drags and the release act only while it is open.
   std::uint64_t FUserStroke = 0;
+  // The pointing device of the press that began it (a mouse, a pen, a touch screen).
+  const QInputDevice* FStrokeDevice = nullptr;
   // A press off the image whose drag has painted nothing yet: the bitmap point it last reached.
   std::optional<TPoint> FPending;
   long long FWheelDelta = 0;
