@@ -46,6 +46,7 @@ CROSS_ARM64_PACKAGES=(
   librsvg2-bin fonts-dejavu-core
   qt6-base-dev:arm64 libgl-dev:arm64
   libgtest-dev:arm64 librapidcheck-dev:arm64
+  qt6-base-private-dev:arm64                  # the pen and touch tests
   libx11-dev:arm64 libxtst-dev:arm64          # the tests' shared display helpers link them
   dpkg-dev file lintian                       # the arm64 .deb and its checks
 )
@@ -60,6 +61,7 @@ CROSS_S390X_PACKAGES=(
 SYSROOT_S390X_PACKAGES=(
   qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core
   libgtest-dev librapidcheck-dev libx11-dev libxtst-dev
+  qt6-base-private-dev
 )
 
 # How long to wait for another apt or dpkg run (an unattended upgrade, a software centre) to end.
