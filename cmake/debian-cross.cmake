@@ -24,8 +24,10 @@ if(BRISVANE_SYSROOT)
   set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${build_multiarch}/cmake)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${BRISVANE_QEMU} -L ${BRISVANE_SYSROOT})
 else()
-  # Debian's cross C library lives under /usr/<triplet>; the loader finds the multiarch ones itself.
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${BRISVANE_QEMU} -L /usr/${BRISVANE_TRIPLET})
+  # The target's programs run with the loader of its multiarch C library, the one they load: the
+  # cross toolchain's copy under /usr/<triplet> lags behind its security updates, and its loader
+  # with the updated libc.so.6 disagree on their private shared data (threads then never start).
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${BRISVANE_QEMU} -L /)
 endif()
 # Qt's tools are the build machine's, from its own Qt.
 set(QT_HOST_PATH /usr)

@@ -44,6 +44,7 @@ TEST_PACKAGES=(
 CROSS_ARM64_PACKAGES=(
   crossbuild-essential-arm64 qemu-user-static cmake make pkg-config
   librsvg2-bin fonts-dejavu-core
+  libc6:arm64                                 # its loader runs the tests under qemu
   qt6-base-dev:arm64 libgl-dev:arm64
   libgtest-dev:arm64 librapidcheck-dev:arm64
   qt6-base-private-dev:arm64                  # the pen and touch tests
