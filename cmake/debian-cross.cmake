@@ -28,6 +28,8 @@ else()
   # cross toolchain's copy under /usr/<triplet> lags behind its security updates, and its loader
   # with the updated libc.so.6 disagree on their private shared data (threads then never start).
   set(CMAKE_CROSSCOMPILING_EMULATOR ${BRISVANE_QEMU} -L /)
+  # pkg-config is the build machine's: only the target's .pc files, or it answers for its own.
+  set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${BRISVANE_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
 endif()
 # Qt's tools are the build machine's, from its own Qt.
 set(QT_HOST_PATH /usr)
