@@ -88,12 +88,13 @@ uninstall:
 # under qemu-user: the program, the unit and offscreen suites; for arm64 also the arm64 .deb with
 # lintian's checks. s390x is big-endian; its libraries are unpacked into a root of their own, in
 # its build tree. Not part of `make test`.
-# The out-of-memory test is left out there: it limits the address space, which under qemu-user is
-# the emulator's, and its death tests start the test program again, which this machine's kernel
-# cannot run without a binfmt_misc handler.
+# Left out there: the out-of-memory test, which limits the address space (under qemu-user the
+# emulator's), and the tests that start the test program again (the out-of-memory death tests, an
+# unknown kernel build's message), which this machine's kernel cannot run without a binfmt_misc
+# handler.
 ARM64_BUILD ?= build-arm64
 S390X_BUILD ?= build-s390x
-CROSS_EXCLUDE = '^OutOfMemory\.'
+CROSS_EXCLUDE = '^(OutOfMemory\.|KernelSwitch\.AnUnknownValueGetsOneLine)'
 
 .PHONY: cross-arm64 cross-s390x
 cross-arm64:
