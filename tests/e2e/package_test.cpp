@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -64,14 +65,46 @@ QString DesktopEntry(const QString& Key) {
 
 }  // namespace
 
+// The package this system keeps a library in, by the file the loader finds for it (Debian 12
+// names Qt's libqt6core6, Debian 13 libqt6core6t64); empty where dpkg knows no such file.
+static QString PackageOf(const QString& Library) {
+  QStringList Paths{Library};
+  if (Library.startsWith("/usr/")) Paths << Library.mid(4);
+  else Paths << "/usr" + Library;
+  for (const QString& Path : Paths) {
+    QProcess Query;
+    Query.start("dpkg-query", {"--search", Path});
+    if (!Query.waitForFinished(ToolTimeoutMs) || Query.exitCode() != 0) continue;
+    // "libqt6core6t64:amd64: /usr/lib/x86_64-linux-gnu/libQt6Core.so.6"
+    const QString Line = QString::fromUtf8(Query.readAllStandardOutput()).section('\n', 0, 0);
+    return Line.section(':', 0, 0).section(',', 0, 0).trimmed();
+  }
+  return {};
+}
+
 TEST(Package, DependsOnWhatTheProgramLoads) {
   const QString Deb = PackageFile();
   ASSERT_FALSE(Deb.isEmpty()) << "no single .deb in " << BRISVANE_PACKAGE_DIR;
   const QString Depends = QString::fromUtf8(RunTool("dpkg-deb", {"--field", Deb, "Depends"})).trimmed();
   ASSERT_FALSE(Depends.isEmpty()) << "the package depends on nothing";
-  // Read off the binary by shlibdeps, with versions.
-  for (const char* Library : {"libc6 (>=", "libstdc++6 (>=", "libqt6core6 (>=", "libqt6gui6 (>=", "libqt6widgets6 (>="})
-    EXPECT_TRUE(Depends.contains(Library)) << Library << " missing from: " << Depends.toStdString();
+  ASSERT_FALSE(Root().isEmpty()) << "the package did not unpack to a program";
+  // Each library the program names, as the loader resolves it here: its package, with a version,
+  // as shlibdeps reads them off the binary.
+  const QString Program = Root() + "/usr/bin/brisvane";
+  QStringList Needed;
+  for (const QString& Line : QString::fromUtf8(RunTool("objdump", {"-p", Program})).split('\n'))
+    if (Line.trimmed().startsWith("NEEDED")) Needed << Line.trimmed().section(' ', -1);
+  QMap<QString, QString> Resolved;  // "libQt6Core.so.6" -> "/lib/x86_64-linux-gnu/libQt6Core.so.6"
+  for (const QString& Line : QString::fromUtf8(RunTool("ldd", {Program})).split('\n'))
+    if (Line.contains(" => /")) Resolved[Line.section(" => ", 0, 0).trimmed()] = Line.section(" => ", 1).section(' ', 0, 0);
+  ASSERT_TRUE(Needed.contains("libQt6Core.so.6")) << Needed.join(' ').toStdString();
+  for (const QString& Library : Needed) {
+    if (!Resolved.contains(Library)) continue;  // the loader itself, which ldd names without a path
+    const QString Package = PackageOf(Resolved[Library]);
+    EXPECT_FALSE(Package.isEmpty()) << "no package holds " << Resolved[Library].toStdString();
+    EXPECT_TRUE(Depends.contains(Package + " (>=")) << Library.toStdString() << " is in " << Package.toStdString()
+                                                     << ", missing from: " << Depends.toStdString();
+  }
   EXPECT_EQ(QString::fromUtf8(RunTool("dpkg-deb", {"--field", Deb, "Version"})).trimmed(), "1.0.0.0");
 }
 
@@ -86,7 +119,7 @@ TEST(Package, LintianFindsNoErrorOrWarning) {
   Env.insert("TMPDIR", Scratch.path());
   QProcess Lintian;
   Lintian.setProcessEnvironment(Env);
-  Lintian.start("lintian", {"--info", "--fail-on", "error,warning", "--no-tag-display-limit", Deb});
+  Lintian.start("lintian", {"--info", "--fail-on", "error,warning", "--tag-display-limit", "0", Deb});
   ASSERT_TRUE(Lintian.waitForFinished(ToolTimeoutMs)) << "lintian did not finish";
   const QStringList Lines = QString::fromUtf8(Lintian.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   QStringList Faults;
