@@ -127,9 +127,20 @@ bool AwaitLastFrame(QWindow* Window) {
   return Watch.Answered;
 }
 
+qreal TForm::Scale() const {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  // On X11 a window's scale is its screen's. Qt 6.6 and later (seen on 6.8, not on 6.4) hand the
+  // widgets the resize of a move to a screen of another scale before the window's new scale: that
+  // resize is X11 keeping the device size, not the user's, and only the screen already tells so.
+  static const bool X11 = QGuiApplication::platformName() == QLatin1String("xcb");
+  if (X11 && windowHandle() && windowHandle()->screen()) return windowHandle()->screen()->devicePixelRatio();
+#endif
+  return devicePixelRatioF();
+}
+
 void TForm::resizeEvent(QResizeEvent* Event) {
   TControl::resizeEvent(Event);
-  if (devicePixelRatioF() != FRatio) {
+  if (Scale() != FRatio) {
     FollowScale();
   } else if (!FStale.isEmpty() && Event->size() == FStale) {
     FStale = {};
@@ -144,7 +155,7 @@ void TForm::showEvent(QShowEvent* Event) {
   TControl::showEvent(Event);
   QWindow* Window = windowHandle();
   if (!Window || FScreen) return;
-  FRatio = devicePixelRatioF();
+  FRatio = Scale();
   FUnits = size();
   connect(Window, &QWindow::screenChanged, this, [this](QScreen* Screen) {
     WatchScreen(Screen);
@@ -163,14 +174,17 @@ void TForm::WatchScreen(QScreen* Screen) {
 }
 
 void TForm::FollowScale() {
-  const qreal Ratio = devicePixelRatioF();
+  const qreal Ratio = Scale();
   if (Ratio == FRatio || FUnits.isEmpty()) return;
   FRatio = Ratio;
   // X11 keeps the window's device size across the change: the window already has another size
   // in logical pixels, which reaches this widget only later. That report is not the user's resize.
+  // Qt 6.6 and later keep a window's logical size across a change of its screen's DPI where X11
+  // keeps its device size, so the window may hold FUnits already in logical pixels and not on the
+  // screen: it is resized all the same.
   QWindow* Window = windowHandle();
-  if (Window && Window->size() != FUnits) {
-    FStale = Window->size();
+  if (Window) {
+    if (Window->size() != FUnits) FStale = Window->size();
     Window->resize(FUnits);
   } else if (size() != FUnits) {
     resize(FUnits);

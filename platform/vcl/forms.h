@@ -57,6 +57,8 @@ class TForm : public TControl {
   void BindPublishedFields();
   void WatchScreen(QScreen* Screen);
   void FollowScale();
+  // The scale the window is laid out for.
+  qreal Scale() const;
 
   QString FCaption;
   TColor FColor = clBtnFace;
