@@ -11,7 +11,7 @@ PREFIX     ?= /usr/local
 # What `make install` puts in place: the program, its icons and its manual.
 INSTALL_TARGETS = brisvane brisvane_icons brisvane_manual
 
-.PHONY: all deps deps-run configure-run build build-run installable run test sanitize soak bench install uninstall clean
+.PHONY: all deps deps-run configure-run build build-run installable run test test-debian13 sanitize soak bench install uninstall clean
 
 all: build
 
@@ -29,7 +29,7 @@ deps-run:
 	@bash scripts/deps.sh run
 
 configure-run: deps-run
-	@if [ -d $(BUILD) ] && [ -n "$$(find $(BUILD) ! -writable -print -quit)" ]; then \
+	@if [ -d $(BUILD) ] && [ -n "$$(find $(BUILD) -path $(DEBIAN13) -prune -o ! -writable -print -quit)" ]; then \
 	  echo "$(BUILD)/ holds files you cannot write (an earlier build as root?): sudo chown -R $$(id -un) $(BUILD)" >&2; exit 1; fi
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF -DBRISVANE_BENCHMARKS=OFF) >/dev/null
@@ -47,6 +47,13 @@ run: build-run
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory sanitize
+
+# `make test` in a Debian 13 root of its own (made once with mmdebstrap, kept in $(DEBIAN13)), on a
+# clean copy of this checkout; as root. LABELS='unit|gui' runs only those tests, in the plain build.
+DEBIAN13 ?= $(BUILD)/debian13
+test-debian13:
+	@bash scripts/deps.sh debian13
+	@bash scripts/debian13.sh test $(DEBIAN13) $(CURDIR) $(JOBS) '$(LABELS)'
 
 # The suite under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer. Every process
 # (tests and the program the end-to-end tests start) writes its reports to files, so a report

@@ -6,10 +6,11 @@
 #   deps.sh cross-arm64, cross-s390x
 #                      Debian's cross toolchain and qemu-user, for make cross-arm64 and make
 #                      cross-s390x; arm64's libraries too (multiarch)
+#   deps.sh debian13   mmdebstrap, for make test-debian13 (the suite in a Debian 13 root of its own)
 #   deps.sh sysroot-s390x DIR
 #                      s390x's libraries unpacked into DIR, a root of their own
-#   deps.sh list SET   prints the packages of a set (run, test-only, test, cross-arm64 or
-#                      cross-s390x), one a line
+#   deps.sh list SET   prints the packages of a set (run, test-only, test, cross-arm64,
+#                      cross-s390x or debian13), one a line
 set -euo pipefail
 
 # Building and running the program.
@@ -35,6 +36,7 @@ TEST_PACKAGES=(
   at-spi2-core dbus-daemon                    # the accessibility bus the screen-reader test walks
   dpkg-dev file                               # make package: the .deb's dependencies read off the binary
   lintian                                     # the package test: Debian's checks of the .deb
+  passwd                                      # the install test: a user of its own (useradd)
   desktop-file-utils appstream                # tests: the desktop entry and AppStream validators
 )
 
@@ -65,11 +67,14 @@ SYSROOT_S390X_PACKAGES=(
   qt6-base-private-dev
 )
 
+# make test-debian13: the tool that makes the root; the root's own packages are the test set above.
+DEBIAN13_PACKAGES=(mmdebstrap)
+
 # How long to wait for another apt or dpkg run (an unattended upgrade, a software centre) to end.
 LOCK_WAIT_S=${BRISVANE_LOCK_WAIT_S:-600}
 
 usage() {
-  echo "usage: $0 run|test|cross-arm64|cross-s390x|sysroot-s390x DIR|list run|test-only|test|cross-arm64|cross-s390x" >&2
+  echo "usage: $0 run|test|cross-arm64|cross-s390x|debian13|sysroot-s390x DIR|list run|test-only|test|cross-arm64|cross-s390x|debian13" >&2
   exit 2
 }
 
@@ -106,6 +111,7 @@ case "${1:-}" in
   test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
   cross-arm64) wanted=("${CROSS_ARM64_PACKAGES[@]}") ;;
   cross-s390x) wanted=("${CROSS_S390X_PACKAGES[@]}") ;;
+  debian13) wanted=("${DEBIAN13_PACKAGES[@]}") ;;
   sysroot-s390x) [ -n "${2:-}" ] || usage; sysroot s390x "$2" "${SYSROOT_S390X_PACKAGES[@]}" ;;
   list)
     case "${2:-}" in
@@ -114,6 +120,7 @@ case "${1:-}" in
       test) printf '%s\n' "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
       cross-arm64) printf '%s\n' "${CROSS_ARM64_PACKAGES[@]}" ;;
       cross-s390x) printf '%s\n' "${CROSS_S390X_PACKAGES[@]}" ;;
+      debian13) printf '%s\n' "${DEBIAN13_PACKAGES[@]}" ;;
       *) usage ;;
     esac
     exit 0 ;;
