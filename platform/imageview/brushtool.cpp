@@ -57,8 +57,8 @@ struct TDabInto {
 TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY, bool Report) {
   FLast = {BmpX, BmpY};
   TDabInto Into{FStroke, PixelOf(BrushColor)};
-  FKernels.DabRows(BmpX, BmpY, Disc(), BrushFill, SprayDensity, SprayGenerator, FBitmap.Bounds(),
-                   {&TDabInto::Take, &Into});
+  PaintDabRows(BmpX, BmpY, Disc(), BrushFill, SprayDensity, SprayGenerator, FBitmap.Bounds(),
+               {&TDabInto::Take, &Into});
   if (Into.Left >= Into.Right) return {};
   const TRect Changed(Into.Left, Into.Top, Into.Right, Into.Bottom);
   if (Report) FDamage.Damaged(Changed);

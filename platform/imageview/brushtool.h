@@ -7,17 +7,12 @@
 #include <cstdint>
 
 #include "imageview/dab.h"
-#include "imageview/kernels.h"
 #include "imageview/paintsurface.h"
 
 class TIEBrushToolInteraction {
  public:
-  explicit TIEBrushToolInteraction(TIEPaintSurface& Surface, const TIEKernels& Kernels = ::Kernels())
-      : FSurface(Surface),
-        FBitmap(Surface.Bitmap()),
-        FStroke(Surface.Stroke()),
-        FDamage(Surface.Damage()),
-        FKernels(Kernels) {}
+  explicit TIEBrushToolInteraction(TIEPaintSurface& Surface)
+      : FSurface(Surface), FBitmap(Surface.Bitmap()), FStroke(Surface.Stroke()), FDamage(Surface.Damage()) {}
 
   TIEBrushShape BrushShape = iecsDefault;
   int BrushSize = 10;
@@ -66,7 +61,6 @@ class TIEBrushToolInteraction {
   const TIEBitmap& FBitmap;
   TIEStroke& FStroke;
   TIEDamageSink& FDamage;
-  const TIEKernels& FKernels;
   // The dabs of the run being painted that the damage has not been told of.
   std::array<TRect, 32> FRun;
   TIEDisc FDisc{1};

@@ -2,23 +2,102 @@
 #include "imageview/dab.h"
 
 #include <algorithm>
-#include <limits>
 
 TIEDisc::TIEDisc(int ASize) : Size(std::clamp(ASize, 1, 4096)), Lo(-(Size / 2)), Hi((Size - 1) / 2), FLast{} {
   if (Size <= KeptRows)
     for (int Row = 0; Row < Size; ++Row) FLast[Row] = std::uint8_t(LastOf(Size, Lo + Row));
-  if (Size <= 8)
-    for (int Row = 0; Row < Size; ++Row) {
-      int First, Last;
-      RowRun(Lo + Row, First, Last);
-      for (int C = First; C <= Last; ++C) FBlock |= std::uint64_t(1) << (8 * Row + (C - Lo));
-    }
 }
 
-void PlainDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
+namespace {
+
+// Rows gathered for the sink, handed over when full and at the end.
+class TBatch {
+ public:
+  explicit TBatch(const TIEDabSink& Sink) : FSink(Sink) {}
+  TBatch(const TBatch&) = delete;
+  TBatch& operator=(const TBatch&) = delete;
+  ~TBatch() {
+    if (FCount) FSink.Take(FSink.Context, FRows, FCount);
+  }
+  void Add(int Y, long long X0, std::uint64_t Bits) {
+    if (FCount == TIEDabSink::BatchRows) {
+      FSink.Take(FSink.Context, FRows, FCount);
+      FCount = 0;
+    }
+    FRows[FCount++] = {Y, int(X0), Bits};
+  }
+
+ private:
+  const TIEDabSink& FSink;
+  TIEDabRow FRows[TIEDabSink::BatchRows];
+  int FCount = 0;
+};
+
+// The pixels [Left, Right) of row PY that the disc at (X, Y) covers inside Box; empty when
+// Left >= Right.
+void RunOf(const TIEDisc& Disc, int X, int Y, const TRect& Box, int PY, long long& Left, long long& Right) {
+  int First, Last;
+  Disc.RowRun(PY - Y, First, Last);
+  Left = std::max<long long>(Box.Left, (long long)X + First);
+  Right = std::min<long long>(Box.Right, (long long)X + Last + 1);
+}
+
+// Bits [From, To) of a word, 0 <= From < To <= 64.
+std::uint64_t Span(int From, int To) {
+  return (To - From == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (To - From)) - 1) << From;
+}
+
+// Bits [From, To) of a word where draws First + 1, First + 2, ... of Random, one a bit in turn,
+// fall below Below. The draws are independent of one another and the loop has no branch, so
+// long rows become a vector loop where the processor multiplies 64-bit lanes (K is 64 bits wide
+// for the shifts to be).
+std::uint64_t Kept(const TIESprayGenerator& Random, std::uint64_t First, std::uint64_t From, std::uint64_t To,
+                   std::uint64_t Below) {
+  std::uint64_t Bits = 0;
+  for (std::uint64_t K = From; K < To; ++K)
+    Bits |= std::uint64_t((Random.Peek(First + (K - From) + 1) >> 11) < Below) << K;
+  return Bits;
+}
+
+}  // namespace
+
+void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
                   const TRect& Clip, const TIEDabSink& Sink) {
   const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
   if (Box.IsEmpty()) return;
-  TIEDabBatch Batch(Sink);
-  DabDetail::PlainDab(X, Y, Disc, Fill, Density, Random, Box, Batch);
+  const bool Spray = Fill == iebfSpray;
+  const std::uint64_t Below = Spray ? SprayDrawsBelow(Density) : 0;
+  TBatch Batch(Sink);
+  std::uint64_t Inside = 0;  // and so the draws made
+  bool Painted = false;
+  for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
+    long long Left, Right;
+    RunOf(Disc, X, Y, Box, PY, Left, Right);
+    if (Left >= Right) continue;
+    for (long long X0 = Box.Left + (Left - Box.Left) / 64 * 64; X0 < Right; X0 += 64) {
+      const int From = int(std::max(Left, X0) - X0), To = int(std::min(Right, X0 + 64) - X0);
+      const std::uint64_t Bits =
+          Spray ? Kept(Random, Inside, std::uint64_t(From), std::uint64_t(To), Below) : Span(From, To);
+      Inside += std::uint64_t(To - From);
+      if (Bits) Batch.Add(PY, X0, Bits);
+      Painted |= Bits != 0;
+    }
+  }
+  if (!Spray) return;
+  Random.Skip(Inside);
+  if (Painted || Inside == 0) return;
+  // Sparse spray missed every pixel: put down one of them so the dab always shows.
+  std::uint64_t Pick = Random.Below(Inside);
+  for (int PY = Box.Top;; ++PY) {
+    long long Left, Right;
+    RunOf(Disc, X, Y, Box, PY, Left, Right);
+    const std::uint64_t Count = Left < Right ? std::uint64_t(Right - Left) : 0;
+    if (Pick < Count) {
+      const long long At = Left + (long long)Pick;
+      const long long X0 = Box.Left + (At - Box.Left) / 64 * 64;
+      Batch.Add(PY, X0, std::uint64_t(1) << (At - X0));
+      return;
+    }
+    Pick -= Count;
+  }
 }

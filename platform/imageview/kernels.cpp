@@ -19,9 +19,9 @@ extern const TIEPixelLoops PixelLoops;
 namespace {
 
 struct TTables {
-  TIEKernels Baseline{{::Baseline::PixelLoops}, "baseline", MeanOfBlocksPlain, MeanOfLanesPlain, PlainDabRows};
+  TIEKernels Baseline{{::Baseline::PixelLoops}, "baseline", MeanOfBlocksPlain, MeanOfLanesPlain};
 #if defined(__x86_64__)
-  TIEKernels V3 = Avx2Kernels({{X86_64_V3::PixelLoops}, "x86-64-v3", MeanOfBlocksPlain, MeanOfLanesPlain, PlainDabRows});
+  TIEKernels V3 = Avx2Kernels({{X86_64_V3::PixelLoops}, "x86-64-v3", MeanOfBlocksPlain, MeanOfLanesPlain});
 #endif
   std::vector<const TIEKernels*> Available{&Baseline};
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "imageview/boxkernels.h"
-#include "imageview/dab.h"
 #include "imageview/pixelloops.h"
 
 struct TIEKernels : TIEPixelLoops {
@@ -19,9 +18,6 @@ struct TIEKernels : TIEPixelLoops {
                        TIEPixel* Out);
   void (*MeanOfLanes)(const TIELaneGroup* Groups, std::size_t Count, const TIEPixel* const* Upper,
                       const TIEPixel* const* Lower, TIEPixel* Out);
-  // One dab's rows (dab.h).
-  void (*DabRows)(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
-                  const TRect& Clip, const TIEDabSink& Sink);
 };
 
 // The tables this processor can run, the baseline first and the fastest last.

@@ -24,7 +24,6 @@ TIEKernels Avx2Kernels(const TIEKernels& Base) {
   TIEKernels K = Base;
   K.MeanOfBlocks = Avx2::MeanOfBlocks;
   K.MeanOfLanes = Avx2::MeanOfLanes;
-  K.DabRows = Avx2::DabRows;
   return K;
 }
 

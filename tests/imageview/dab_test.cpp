@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "imageview/kernels.h"
+#include "support/referencedab.h"
 
 namespace {
 
@@ -53,28 +53,38 @@ const TDiscPattern Discs[] = {
 
 const TDiscPattern& DiscOfSize(int Size) { return Discs[Size - 1]; }
 
-TPixelSet SolidDab(int X, int Y, int Size, const TRect& Clip) {
-  TPixelSet S;
-  TIESprayGenerator G(1);
-  int Calls = 0;
-  PaintDab(X, Y, TIEDisc(Size), iebfSolid, 0.25, G, Clip, [&](int PX, int PY) {
-    S.insert({PX, PY});
-    ++Calls;
-  });
-  EXPECT_EQ(Calls, int(S.size())) << "a pixel plotted twice";
+// The brush tool's rows, pixel by pixel in the order they come.
+std::vector<std::pair<int, int>> DabPixels(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density,
+                                           TIESprayGenerator& Random, const TRect& Clip) {
+  const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
+  std::vector<TIEDabRow> Rows;
+  const auto Take = [](void* Into, const TIEDabRow* From, int Count) {
+    auto& To = *static_cast<std::vector<TIEDabRow>*>(Into);
+    To.insert(To.end(), From, From + Count);
+  };
+  PaintDabRows(X, Y, Disc, Fill, Density, Random, Clip, {Take, &Rows});
+  std::vector<std::pair<int, int>> Pixels;
+  for (const TIEDabRow& Row : Rows) {
+    EXPECT_NE(Row.Bits, 0u) << "an empty row";
+    EXPECT_EQ(((long long)Row.X0 - Box.Left) % 64, 0) << "x0 " << Row.X0;
+    for (int K = 0; K < 64; ++K)
+      if (Row.Bits >> K & 1) Pixels.push_back({int((long long)Row.X0 + K), Row.Y});
+  }
+  return Pixels;
+}
+
+TPixelSet Dab(int X, int Y, int Size, TIEBrushFill Fill, double Density, std::uint64_t Seed, const TRect& Clip) {
+  TIESprayGenerator G(Seed);
+  const std::vector<std::pair<int, int>> Pixels = DabPixels(X, Y, TIEDisc(Size), Fill, Density, G, Clip);
+  const TPixelSet S(Pixels.begin(), Pixels.end());
+  EXPECT_EQ(Pixels.size(), S.size()) << "a pixel plotted twice";
   return S;
 }
 
+TPixelSet SolidDab(int X, int Y, int Size, const TRect& Clip) { return Dab(X, Y, Size, iebfSolid, 0.25, 1, Clip); }
+
 TPixelSet SprayDab(int X, int Y, int Size, double Density, std::uint64_t Seed, const TRect& Clip) {
-  TPixelSet S;
-  TIESprayGenerator G(Seed);
-  int Calls = 0;
-  PaintDab(X, Y, TIEDisc(Size), iebfSpray, Density, G, Clip, [&](int PX, int PY) {
-    S.insert({PX, PY});
-    ++Calls;
-  });
-  EXPECT_EQ(Calls, int(S.size())) << "a pixel plotted twice";
-  return S;
+  return Dab(X, Y, Size, iebfSpray, Density, Seed, Clip);
 }
 
 TEST(Disc, PixelSetsOfSmallSizes) {
@@ -106,7 +116,7 @@ TEST(Disc, BoxSaturatesAtTheEndsOfInt) {
   EXPECT_EQ(Disc.BoxAt(IntMin, IntMin), TRect(IntMin, IntMin, IntMin + 5, IntMin + 5));
 }
 
-TEST(PaintDab, SolidCoversTheDiscClippedToTheBitmap) {
+TEST(Dab, SolidCoversTheDiscClippedToTheBitmap) {
   const TRect Clip{0, 0, 20, 10};
   struct TCase {
     int X, Y, Size;
@@ -122,7 +132,7 @@ TEST(PaintDab, SolidCoversTheDiscClippedToTheBitmap) {
   }
 }
 
-TEST(PaintDab, SolidDabOfALargeBrushIsRound) {
+TEST(Dab, SolidDabOfALargeBrushIsRound) {
   // A 64 brush: every pixel within the radius of the centre corner, and no other.
   const TPixelSet S = SolidDab(100, 100, 64, Everywhere);
   int Expected = 0;
@@ -136,7 +146,7 @@ TEST(PaintDab, SolidDabOfALargeBrushIsRound) {
   EXPECT_EQ(int(S.size()), Expected);
 }
 
-TEST(PaintDab, SprayStaysInsideTheDiscAndRepeatsWithItsSeed) {
+TEST(Dab, SprayStaysInsideTheDiscAndRepeatsWithItsSeed) {
   const TRect Clip{0, 0, 200, 200};
   const TPixelSet Disc = SolidDab(100, 100, 40, Clip);
   const TPixelSet A = SprayDab(100, 100, 40, 0.25, 42, Clip);
@@ -149,7 +159,7 @@ TEST(PaintDab, SprayStaysInsideTheDiscAndRepeatsWithItsSeed) {
   EXPECT_EQ(SprayDab(100, 100, 40, 1.0, 42, Clip), Disc);
 }
 
-TEST(PaintDab, SprayPaintsAtLeastOnePixelWheneverTheDiscTouchesTheClip) {
+TEST(Dab, SprayPaintsAtLeastOnePixelWheneverTheDiscTouchesTheClip) {
   const TRect Clip{0, 0, 100, 80};
   struct TCase {
     const char* Name;
@@ -183,9 +193,9 @@ TEST(PaintDab, SprayPaintsAtLeastOnePixelWheneverTheDiscTouchesTheClip) {
   }
 }
 
-// The brush tool paints a row at a time, through its kernel table; what it plots must be PaintDab's pixels, in the same
-// order, with the generator left where PaintDab leaves it, or seeded runs would not repeat.
-TEST(PaintDabRows, PlotsWhatPaintDabPlotsFromTheSameDraws) {
+// The brush tool's rows must be the definition's pixels, in the same order, with the generator
+// left where the definition leaves it, or seeded runs would not repeat.
+TEST(PaintDabRows, PaintsWhatTheDefinitionPaintsFromTheSameDraws) {
   const TRect Small{0, 0, 100, 80};
   struct TCase {
     const char* Name;
@@ -198,6 +208,7 @@ TEST(PaintDabRows, PlotsWhatPaintDabPlotsFromTheSameDraws) {
       {"size 3", 50, 40, 3, Small},
       {"size 4", 50, 40, 4, Small},
       {"size 7", 50, 40, 7, Small},
+      {"size 8", 50, 40, 8, Small},
       {"size 12", 50, 40, 12, Small},
       {"size 63", 50, 40, 63, Everywhere},
       {"size 64", 50, 40, 64, Everywhere},
@@ -224,7 +235,6 @@ TEST(PaintDabRows, PlotsWhatPaintDabPlotsFromTheSameDraws) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     const TIEDisc Disc(C.Size);
-    const TRect Box = Disc.BoxAt(C.X, C.Y).Intersected(C.Clip);
     for (TIEBrushFill Fill : {iebfSpray, iebfSolid})
       for (std::uint64_t Seed = 1; Seed <= 4; ++Seed) {
         // Densities on the seed's first draw and just above it: the one pixel of a size 1 dab
@@ -236,34 +246,10 @@ TEST(PaintDabRows, PlotsWhatPaintDabPlotsFromTheSameDraws) {
         for (double Density : Each) {
           SCOPED_TRACE(testing::Message() << (Fill == iebfSpray ? "spray" : "solid") << ", density " << Density
                                           << ", seed " << Seed);
-          std::vector<std::pair<int, int>> Want, Got;
+          std::vector<std::pair<int, int>> Want;
           TIESprayGenerator A(Seed), B(Seed);
-          PaintDab(C.X, C.Y, Disc, Fill, Density, A, C.Clip, [&](int X, int Y) { Want.push_back({X, Y}); });
-          PaintDabRows(C.X, C.Y, Disc, Fill, Density, B, C.Clip, [&](int Y, int X0, std::uint64_t Bits) {
-            EXPECT_NE(Bits, 0u);
-            EXPECT_EQ(((long long)X0 - Box.Left) % 64, 0) << "x0 " << X0;
-            for (int K = 0; K < 64; ++K)
-              if (Bits >> K & 1) Got.push_back({int((long long)X0 + K), Y});
-          });
-          ASSERT_EQ(Got, Want);
-          // Each kernel table's dab, the brush tool's: the same pixels, the generator left alike.
-          for (const TIEKernels* Kernels : KernelTables()) {
-            TIESprayGenerator D(Seed), AfterDab = A;
-            std::vector<TIEDabRow> Rows;
-            const auto Take = [](void* Into, const TIEDabRow* From, int Count) {
-              static_cast<std::vector<TIEDabRow>*>(Into)->insert(static_cast<std::vector<TIEDabRow>*>(Into)->end(), From,
-                                                                 From + Count);
-            };
-            Kernels->DabRows(C.X, C.Y, Disc, Fill, Density, D, C.Clip, {Take, &Rows});
-            std::vector<std::pair<int, int>> FromTable;
-            for (const TIEDabRow& Row : Rows) {
-              EXPECT_NE(Row.Bits, 0u) << Kernels->Name;
-              for (int K = 0; K < 64; ++K)
-                if (Row.Bits >> K & 1) FromTable.push_back({int((long long)Row.X0 + K), Row.Y});
-            }
-            ASSERT_EQ(FromTable, Want) << Kernels->Name;
-            ASSERT_EQ(D.Next(), AfterDab.Next()) << Kernels->Name << ": the generator left elsewhere";
-          }
+          ReferenceDab(C.X, C.Y, Disc, Fill, Density, A, C.Clip, [&](int X, int Y) { Want.push_back({X, Y}); });
+          ASSERT_EQ(DabPixels(C.X, C.Y, Disc, Fill, Density, B, C.Clip), Want);
           ASSERT_EQ(B.Next(), A.Next()) << "the generator left elsewhere";
         }
       }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imageview/dab.h"
+#include "imageview/spray.h"
 #include "vcl/types.h"
 
 // Returns the box the stamp may have changed.
