@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "imageview/imageenview.h"
 
+#include <QAccessibleWidget>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -15,7 +16,7 @@
 #include <cmath>
 #include <optional>
 
-#include "imageview/viewaccessible.h"
+#include "vcl/accessible.h"
 #include "vcl/forms.h"
 #include "vcl/input.h"
 
@@ -32,10 +33,28 @@ bool TakesOurPixels(QImage::Format Format) {
   return Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
          Format == QImage::Format_ARGB32_Premultiplied;
 }
+
+// The view as assistive technology sees it: a canvas, named by its layout. A form that uses the
+// view for more than the brush says so in its layout; otherwise the view tells what it does.
+class TAccessibleView : public QAccessibleWidget {
+ public:
+  explicit TAccessibleView(QWidget* View) : QAccessibleWidget(View, QAccessible::Canvas) {}
+
+  QString text(QAccessible::Text Kind) const override {
+    const QString Own = QAccessibleWidget::text(Kind);
+    if (Kind == QAccessible::Description && Own.isEmpty())
+      return QCoreApplication::translate("TImageEnView", "Press and drag to paint; the mouse wheel zooms.");
+    if (Kind == QAccessible::Name && Own.isEmpty()) return QCoreApplication::translate("TImageEnView", "Image");
+    return Own;
+  }
+};
+
+QAccessibleInterface* MakeAccessibleView(QObject* Object) { return new TAccessibleView(static_cast<QWidget*>(Object)); }
 }  // namespace
 
 TImageEnView::TImageEnView(QWidget* Parent) : TControl(Parent) {
-  RegisterViewAccessible();
+  static const bool Registered = (RegisterAccessible("TImageEnView", MakeAccessibleView), true);
+  (void)Registered;
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The program may change the image from anywhere; while one of our events runs, its end shows it.

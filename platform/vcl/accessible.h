@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What assistive technology (a screen reader, a magnifier) is told about the toolkit's controls:
-// a form is a window, a panel static text whose Text interface reads its caption. Other parts of
-// the platform register their own controls' interfaces by class name.
+// a form is a window; each other control registers its own interface by class name.
 #pragma once
 
 class QAccessibleInterface;
