@@ -19,12 +19,15 @@ class TBatch {
   ~TBatch() {
     if (FCount) FSink.Take(FSink.Context, FRows, FCount);
   }
+  // A row with no pixel is written and not kept: whether a spray's row kept any is random, and a
+  // branch on it would guess wrong half the time.
   void Add(int Y, long long X0, std::uint64_t Bits) {
     if (FCount == TIEDabSink::BatchRows) {
       FSink.Take(FSink.Context, FRows, FCount);
       FCount = 0;
     }
-    FRows[FCount++] = {Y, int(X0), Bits};
+    FRows[FCount] = {Y, int(X0), Bits};
+    FCount += Bits != 0;
   }
 
  private:
@@ -74,12 +77,13 @@ void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double D
     long long Left, Right;
     RunOf(Disc, X, Y, Box, PY, Left, Right);
     if (Left >= Right) continue;
-    for (long long X0 = Box.Left + (Left - Box.Left) / 64 * 64; X0 < Right; X0 += 64) {
+    // Left >= Box.Left: the words from the box's left are a shift apart.
+    for (long long X0 = Box.Left + ((Left - Box.Left) & ~63LL); X0 < Right; X0 += 64) {
       const int From = int(std::max(Left, X0) - X0), To = int(std::min(Right, X0 + 64) - X0);
       const std::uint64_t Bits =
           Spray ? Kept(Random, Inside, std::uint64_t(From), std::uint64_t(To), Below) : Span(From, To);
       Inside += std::uint64_t(To - From);
-      if (Bits) Batch.Add(PY, X0, Bits);
+      Batch.Add(PY, X0, Bits);
       Painted |= Bits != 0;
     }
   }
@@ -94,7 +98,7 @@ void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double D
     const std::uint64_t Count = Left < Right ? std::uint64_t(Right - Left) : 0;
     if (Pick < Count) {
       const long long At = Left + (long long)Pick;
-      const long long X0 = Box.Left + (At - Box.Left) / 64 * 64;
+      const long long X0 = Box.Left + ((At - Box.Left) & ~63LL);
       Batch.Add(PY, X0, std::uint64_t(1) << (At - X0));
       return;
     }
