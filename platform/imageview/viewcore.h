@@ -10,11 +10,19 @@
 
 #include "imageview/brushtool.h"
 #include "imageview/damage.h"
-#include "imageview/layer.h"
 #include "imageview/paintsurface.h"
 #include "imageview/renderer.h"
 #include "imageview/undo.h"
 #include "imageview/viewtransform.h"
+
+// The view's one layer: its bitmap, under the name the program reaches it by.
+class TIELayer {
+ public:
+  TIEBitmap* const Bitmap = &FBitmap;
+
+ private:
+  TIEBitmap FBitmap;
+};
 
 class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
   // First: the undo and the brush tool below work on them.
