@@ -133,8 +133,8 @@ void StartUpMessage(QtMsgType Type, const QMessageLogContext& Context, const QSt
 void TApplication::Initialize() {
   if (!QApplication::instance()) {
     // Before it lays out the first text (the panel's caption) the toolkit has fontconfig read its
-    // whole configuration, tens of XML files, a third of the start-up's work: it needs no
-    // display, so it is read while the toolkit connects. Fontconfig is the toolkit's own, loaded
+    // whole configuration, tens of XML files, much of the start-up's work: it needs no display,
+    // so it is read while the toolkit connects. Fontconfig is the toolkit's own, loaded
     // with it; where it is not there, or no thread can start, the toolkit reads it as before.
     if (const auto FcInit = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) {
       try {
