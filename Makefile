@@ -11,7 +11,7 @@ PREFIX     ?= /usr/local
 # What `make install` puts in place: the program, its icons and its manual.
 INSTALL_TARGETS = brisvane brisvane_icons brisvane_manual
 
-.PHONY: all deps deps-run configure-run build build-run installable run test test-debian13 sanitize soak bench install uninstall clean
+.PHONY: all deps deps-run configure-run configure build build-run installable run check test test-debian13 sanitize soak bench install uninstall clean
 
 all: build
 
@@ -19,8 +19,10 @@ all: build
 deps:
 	@bash scripts/deps.sh test
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBRISVANE_BENCHMARKS=ON >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Only what the program needs. A tree that has been configured with the tests keeps them, so that
@@ -42,6 +44,12 @@ installable: configure-run
 
 run: build-run
 	@bash scripts/run.sh $(BUILD)/app/brisvane
+
+# The fast loop: only the unit and offscreen suites' programs built (what changed of them), and
+# those suites run; no end-to-end, package or sanitizer run.
+check: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target fast_tests
+	@ctest --test-dir $(BUILD) -L 'unit|gui' --output-on-failure -j $(JOBS)
 
 # The whole suite, then the whole suite again under the sanitizers.
 test: build
