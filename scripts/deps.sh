@@ -33,6 +33,7 @@ TEST_PACKAGES=(
   libx11-dev                                  # end-to-end tests: asking the window to close
   libxtst-dev                                 # input to pixel in real windows: pointer input through XTEST
   weston                                      # a headless Wayland compositor for the Wayland test
+  sway grim                                   # Wayland at fractional scales: a headless compositor, its output captured
   at-spi2-core dbus-daemon                    # the accessibility bus the screen-reader test walks
   dpkg-dev file                               # make package: the .deb's dependencies read off the binary
   lintian                                     # the package test: Debian's checks of the .deb
