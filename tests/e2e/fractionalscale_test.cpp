@@ -162,6 +162,13 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
   }
   ASSERT_TRUE(Found && Before && *Found == *Before) << "no window showing the image, or not still";
   const QPoint Origin = *Found;
+  // The view's size in device pixels: its blue from the corner across and down.
+  QSize View(0, 0);
+  while (Origin.x() + View.width() < Still.width() && Still.pixel(Origin.x() + View.width(), Origin.y()) == ImageBlue)
+    View.rwidth()++;
+  while (Origin.y() + View.height() < Still.height() && Still.pixel(Origin.x(), Origin.y() + View.height()) == ImageBlue)
+    View.rheight()++;
+  ASSERT_GE(View.height(), 400) << "the view is " << View.width() << "x" << View.height() << " device pixels";
 
   // The pointer, in tenths of a device pixel: enters the window first, so that the program has its
   // focus before the first press.
@@ -174,8 +181,10 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
   // Whole device pixels at every residue of the scale's pattern (4 logical pixels are 5 device
-  // ones at 1.25, 2 are 3 at 1.5), across and down; then positions between two device pixels,
-  // which take the nearer one. Far enough apart that the dabs stay apart.
+  // ones at 1.25, 2 are 3 at 1.5), across and down, near the view's top-left and near its
+  // bottom-right (a buffer scaled by a hair, one column in a thousand, shows there); then
+  // positions between two device pixels, which take the nearer one. Far enough apart that the
+  // dabs stay apart.
   struct TCase {
     QPointF Pointer;  // in the output, device pixels
     QPoint Paint;     // the device pixel the dab must be centred on
@@ -184,6 +193,8 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
   for (int I = 0; I < 5; ++I) {
     const QPoint P = Origin + QPoint(101 + 41 * I, 101 + 31 * I);
     Table.push_back({P, P});
+    const QPoint Far = Origin + QPoint(View.width() - 12 - 41 * I, View.height() - 12 - 31 * I);
+    Table.push_back({Far, Far});
   }
   for (const auto& [Dx, Dy] : {std::pair(0.3, 0.0), std::pair(0.7, 0.0), std::pair(0.0, 0.3), std::pair(0.0, 0.7),
                                std::pair(0.4, 0.6)}) {
@@ -268,10 +279,13 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
                                    << "): paint at " << B.x() << ", " << B.y() << " " << B.width() << "x"
                                    << B.height() << ", not a 3x3 dab centred there";
   }
-  // Nothing in between: a window resampled by the compositor blends the dabs' edges into the blue.
+  // Nothing in between, over the view from the first dab to the last: a window resampled by the
+  // compositor blends the dabs' edges into the blue.
   QRect Around;
   for (const TCase& C : Table) Around = Around.united(QRect(C.Paint - QPoint(6, 6), QSize(13, 13)));
-  EXPECT_EQ(CountOtherThan(Last, Around, {ImageBlue, BrushWhite}), 0) << "pixels neither blue nor white around the dabs";
+  EXPECT_EQ(CountOtherThan(Last, Around, {ImageBlue, BrushWhite}), 0)
+      << "pixels neither blue nor white in the view, within " << Around.x() << ", " << Around.y() << " "
+      << Around.width() << "x" << Around.height();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, FractionalScale, ::testing::Values(1.25, 1.5), ScaleName);
