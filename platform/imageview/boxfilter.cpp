@@ -1,35 +1,125 @@
 // SPDX-License-Identifier: MIT
 #include "imageview/boxfilter.h"
 
-TIEPixel BoxMean(const TIEPixel* const* Rows, int Count, int X0, int X1) {
+#include "imageview/tuning.h"
+
+TIEPixel BoxMean(const TIEPixel* const* Rows, int Count, TIEBoxSpan Across) {
   std::uint32_t Sum[3] = {0, 0, 0};
   for (int Y = 0; Y < Count; ++Y)
-    for (int X = X0; X < X1; ++X)
+    for (int X = Across.Begin; X < Across.End; ++X)
       for (int C = 0; C < 3; ++C) Sum[C] += Rows[Y][X] >> (16 - 8 * C) & 0xFF;
-  const std::uint32_t N = std::uint32_t(X1 - X0) * std::uint32_t(Count);
+  const std::uint32_t N = std::uint32_t(Across.End - Across.Begin) * std::uint32_t(Count);
   TIEPixel Out = 0xFF000000u;
   for (int C = 0; C < 3; ++C) Out |= (Sum[C] + N / 2) / N << (16 - 8 * C);
   return Out;
 }
 
-const TIEPixel* TIETexelRows::Row(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid,
-                                  int Level, int Y, int X0, int X1, std::size_t Buffer) {
-  if (Level > 0) return Pyramid.Row(Level, Y) + X0;
-  if (FBuffers.size() <= Buffer) FBuffers.resize(Buffer + 1);
-  std::vector<TIEPixel>& Row = FBuffers[Buffer];
-  Row.resize(std::size_t(X1 - X0));
-  ComposeRow(Bitmap, Stroke, Y, X0, X1, Row.data());
-  return Row.data();
+namespace {
+// The spans of the device pixels whose bitmap coordinate At[I] (one more than the pixels) lies
+// in [0, Size); returns the first such pixel. Coordinates never go down along an axis.
+int CoverAlong(const std::vector<int>& At, int Size, int Level, std::vector<TIEBoxSpan>& Spans) {
+  Spans.clear();
+  int First = 0;
+  while (First + 1 < int(At.size()) && At[std::size_t(First)] < 0) ++First;
+  const int LevelSize = int((static_cast<long long>(Size) + (1LL << Level) - 1) >> Level);
+  for (int I = First; I + 1 < int(At.size()) && At[std::size_t(I)] < Size; ++I)
+    Spans.push_back(BoxSpan(At[std::size_t(I)], At[std::size_t(I) + 1], Level, LevelSize));
+  return First;
+}
+}  // namespace
+
+void TIEBoxFilter::Render(const TIEViewTransform& View, const TIEShownImage& Image, TIEPyramid& Pyramid,
+                          const TRect& Scr, const TIEDeviceRows& Out) {
+  if (Scr.IsEmpty()) return;
+  // A pyramid of another size knows nothing of this image.
+  if (Pyramid.Width(0) != Image.Width() || Pyramid.Height(0) != Image.Height())
+    Pyramid.Reset(Image.Width(), Image.Height());
+  const int Level = TIEPyramid::LevelFor(View.Zoom());
+  FAt.resize(std::size_t(Scr.Width()) + 1);
+  for (std::size_t I = 0; I < FAt.size(); ++I) FAt[I] = View.XScr2Bmp(Scr.Left + int(I));
+  const int First = CoverAlong(FAt, Image.Width(), Level, FAcross);
+  FAt.resize(std::size_t(Scr.Height()) + 1);
+  for (std::size_t I = 0; I < FAt.size(); ++I) FAt[I] = View.YScr2Bmp(Scr.Top + int(I));
+  const int Top = CoverAlong(FAt, Image.Height(), Level, FDown);
+  const int Shown = int(FAcross.size()), Bottom = Top + int(FDown.size());
+  if (Shown > 0 && !FDown.empty()) {
+    FTX0 = FAcross.front().Begin;
+    for (TIEBoxSpan& S : FAcross) S = {S.Begin - FTX0, S.End - FTX0};
+    PlanRuns();
+    const auto Up = [Level](int T) { return int(std::min<long long>((long long)T << Level, 1LL << 30)); };
+    Pyramid.Prepare(Image, Level,
+                    {Up(FTX0), Up(FDown.front().Begin), Up(FTX0 + FAcross.back().End), Up(FDown.back().End)});
+  }
+  for (int J = 0; J < Scr.Height(); ++J) {
+    TIEPixel* Line = Out.Row(J);
+    if (J < Top || J >= Bottom || Shown == 0) {
+      FLoops.Fill(Line, Scr.Width(), Out.Background);
+      continue;
+    }
+    FLoops.Fill(Line, First, Out.Background);
+    const TIEBoxSpan Rows = FDown[std::size_t(J - Top)];
+    ReadTexels(Image, Pyramid, Level, Rows);
+    if (Level == 0 && J + 1 < Bottom)
+      for (int Y = FDown[std::size_t(J + 1 - Top)].Begin; Y < FDown[std::size_t(J + 1 - Top)].End; ++Y)
+        Image.PrefetchRow(Y, FTX0, FTX0 + FAcross.back().End);
+    MeansOfRow(Rows.End - Rows.Begin, Line + First);
+    FLoops.Fill(Line + First + Shown, Scr.Width() - First - Shown, Out.Background);
+  }
 }
 
-void BoxFilterRow(TIETexelRows& Rows, const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid,
-                  int Level, int Y0, int Y1, const TIEBoxSpan* Spans, std::size_t Count, TIEPixel* Out) {
-  if (Count == 0) return;
-  const int TX0 = Spans[0].Begin, TX1 = Spans[Count - 1].End;
-  std::vector<const TIEPixel*>& Read = Rows.Read;
-  Read.resize(std::size_t(Y1 - Y0));
-  for (int Y = Y0; Y < Y1; ++Y)
-    Read[std::size_t(Y - Y0)] = Rows.Row(Bitmap, Stroke, Pyramid, Level, Y, TX0, TX1, std::size_t(Y - Y0));
-  for (std::size_t I = 0; I < Count; ++I)
-    Out[I] = BoxMean(Read.data(), Y1 - Y0, Spans[I].Begin - TX0, Spans[I].End - TX0);
+// The fast way to the same means: the columns in runs of one texel each or two each, each
+// column's texels following the last one's (zoomed in, columns share texels); shorter runs cost
+// more to set up than their columns picked one by one.
+void TIEBoxFilter::PlanRuns() {
+  FRuns.clear();
+  FPicks.resize(FAcross.size());
+  FWide = false;
+  const auto Add = [&](const TIEBoxRun& Run) {
+    TIEBoxRun* Last = FRuns.empty() ? nullptr : &FRuns.back();
+    if (Run.Count < MinRun && Last && Last->Step == 0)
+      Last->Count += Run.Count;
+    else if (Run.Count < MinRun)
+      FRuns.push_back({Run.Column, Run.Count, 0, std::uint32_t(Run.Column)});
+    else
+      FRuns.push_back(Run);
+  };
+  TIEBoxRun Run{0, 0, 0, 0};
+  for (int I = 0; I < int(FAcross.size()); ++I) {
+    const TIEBoxSpan S = FAcross[std::size_t(I)];
+    const int Step = S.End - S.Begin;
+    FWide = FWide || Step > 2;
+    FPicks[std::size_t(I)] = {std::uint32_t(S.Begin), std::uint32_t(S.End - 1)};
+    if (Run.Count > 0 && Run.Step == Step && S.Begin == int(Run.Texel) + Run.Count * Step) {
+      ++Run.Count;
+      continue;
+    }
+    if (Run.Count > 0) Add(Run);
+    Run = {I, 1, Step, std::uint32_t(S.Begin)};
+  }
+  if (Run.Count > 0) Add(Run);
+}
+
+void TIEBoxFilter::ReadTexels(const TIEShownImage& Image, const TIEPyramid& Pyramid, int Level, TIEBoxSpan Rows) {
+  const std::size_t Count = std::size_t(Rows.End - Rows.Begin);
+  FRead.resize(Count);
+  if (FBuffers.size() < Count) FBuffers.resize(Count);
+  for (std::size_t K = 0; K < Count; ++K) {
+    const int Y = Rows.Begin + int(K);
+    if (Level > 0) {
+      FRead[K] = Pyramid.Row(Level, Y) + FTX0;
+      continue;
+    }
+    // The image itself: its rows as shown, the open stroke laid over them.
+    FBuffers[K].resize(std::size_t(FAcross.back().End));
+    Image.ReadRow(Y, FTX0, FTX0 + FAcross.back().End, FBuffers[K].data());
+    FRead[K] = FBuffers[K].data();
+  }
+}
+
+void TIEBoxFilter::MeansOfRow(int Rows, TIEPixel* Out) const {
+  if (FWide || Rows > 2) {
+    for (std::size_t I = 0; I < FAcross.size(); ++I) Out[I] = BoxMean(FRead.data(), Rows, FAcross[I]);
+    return;
+  }
+  FLoops.MeanOfRuns({FRead.front(), FRead.back(), FPicks.data()}, FRuns.data(), int(FRuns.size()), Out);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Zoomed out, the view shows every screen pixel as the mean of the image pixels under it, so no
 // mark drops out between sampled rows and columns. The means come from a pyramid of half-size
-// levels of the image as the view shows it at 100 % (the bitmap with the open stroke on it).
+// levels of the image as the view shows it at 100 % (pyramid.h).
 //
 // The filter, exactly. At zoom z < 100 %:
 //  - the level is the largest L in 0..MaxLevel with z * 2^L <= 100, so a screen pixel spans
@@ -14,18 +14,15 @@
 //  - the screen pixel is the mean, per channel and rounded half up, of the texels it covers.
 // Each texel belongs to exactly one screen pixel, so a mark always shows in one, and the mean of
 // equal values is that value: a plain area keeps its exact colour at every zoom.
-//
-// This file is that definition as the product runs it, pixel by pixel; the planner and the
-// kernels (zoomedout.h) are a faster way to the same pixels, and leave to it what they don't list.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
-#include "imageview/bitmap.h"
+#include "imageview/kernels.h"
 #include "imageview/pyramid.h"
-#include "imageview/stroke.h"
+#include "imageview/viewtransform.h"
 
 // The texels [Begin, End) of a level Size texels long that a screen column covers, from the
 // bitmap column B(X) it shows and B(X + 1); rows likewise.
@@ -37,26 +34,46 @@ inline TIEBoxSpan BoxSpan(int From, int Next, int Level, int Size) {
   return {Begin, std::max(Begin + 1, std::min(Next >> Level, Size))};
 }
 
-// The screen pixel: the mean, per channel and rounded half up, of texels [X0, X1) of each of the
+// The screen pixel: the mean, per channel and rounded half up, of texels Across of each of the
 // Count rows.
-TIEPixel BoxMean(const TIEPixel* const* Rows, int Count, int X0, int X1);
+TIEPixel BoxMean(const TIEPixel* const* Rows, int Count, TIEBoxSpan Across);
 
-// Rows of a level as the filter reads them: the pyramid's above the image; at level 0 the image
-// as shown, composed into buffers of its own.
-class TIETexelRows {
- public:
-  // Texels [X0, X1) of row Y of the level, in buffer Buffer at level 0.
-  const TIEPixel* Row(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid, int Level, int Y,
-                      int X0, int X1, std::size_t Buffer);
-
-  // The rows one screen row reads.
-  std::vector<const TIEPixel*> Read;
-
- private:
-  std::vector<std::vector<TIEPixel>> FBuffers;
+// Device rows a renderer writes: row J of a rectangle at First plus J * Stride bytes, and what
+// shows where the image does not.
+struct TIEDeviceRows {
+  TIEPixel* First;
+  std::ptrdiff_t Stride;
+  TIEPixel Background;
+  TIEPixel* Row(int J) const {
+    return reinterpret_cast<TIEPixel*>(reinterpret_cast<unsigned char*>(First) + J * Stride);
+  }
 };
 
-// A screen row over texel rows [Y0, Y1) of the level, any number of texels a pixel: pixel I
-// covers texel columns Spans[I], the first of them TX0, the last before TX1.
-void BoxFilterRow(TIETexelRows& Rows, const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TIEPyramid& Pyramid,
-                  int Level, int Y0, int Y1, const TIEBoxSpan* Spans, std::size_t Count, TIEPixel* Out);
+// The filter drawn: the spans of a rectangle worked out once, each screen pixel then BoxMean of
+// its texels or, where every pixel covers at most two each way, the same mean by the row loop,
+// which takes the columns in runs alike.
+class TIEBoxFilter {
+ public:
+  explicit TIEBoxFilter(const TIEPixelLoops& Loops = Kernels()) : FLoops(Loops) {}
+  // Writes the view's device pixels Scr into Out.
+  void Render(const TIEViewTransform& View, const TIEShownImage& Image, TIEPyramid& Pyramid, const TRect& Scr,
+              const TIEDeviceRows& Out);
+
+ private:
+  void PlanRuns();
+  // The rows of the level that device row Rows covers, the first of them texel TX0.
+  void ReadTexels(const TIEShownImage& Image, const TIEPyramid& Pyramid, int Level, TIEBoxSpan Rows);
+  void MeansOfRow(int Rows, TIEPixel* Out) const;
+
+  const TIEPixelLoops& FLoops;
+  std::vector<int> FAt;
+  // The texels each device column and row of the image covers, columns counted from TX0.
+  std::vector<TIEBoxSpan> FAcross, FDown;
+  int FTX0 = 0;
+  // Some column covers three texels or more: every pixel by the definition.
+  bool FWide = false;
+  std::vector<TIEBoxRun> FRuns;
+  std::vector<TIEPick> FPicks;
+  std::vector<std::vector<TIEPixel>> FBuffers;
+  std::vector<const TIEPixel*> FRead;
+};

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "imageview/widekernels.h"
-
 // The copies of the loops, one a target, each in its target's namespace.
 namespace Baseline {
 extern const TIEPixelLoops PixelLoops;
@@ -19,9 +17,9 @@ extern const TIEPixelLoops PixelLoops;
 namespace {
 
 struct TTables {
-  TIEKernels Baseline{{::Baseline::PixelLoops}, "baseline", MeanOfBlocksPlain, MeanOfLanesPlain};
+  TIEKernels Baseline{{::Baseline::PixelLoops}, "baseline"};
 #if defined(__x86_64__)
-  TIEKernels V3 = Avx2Kernels({{X86_64_V3::PixelLoops}, "x86-64-v3", MeanOfBlocksPlain, MeanOfLanesPlain});
+  TIEKernels V3{{X86_64_V3::PixelLoops}, "x86-64-v3"};
 #endif
   std::vector<const TIEKernels*> Available{&Baseline};
 

@@ -4,20 +4,13 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "imageview/boxkernels.h"
 #include "imageview/pixelloops.h"
 
 struct TIEKernels : TIEPixelLoops {
   // What BRISVANE_KERNELS calls it.
   const char* Name;
-  // The zoomed-out filter's row loops (boxkernels.h says what each computes).
-  void (*MeanOfBlocks)(const TIEPixel* Upper, const TIEPixel* Lower, const TIEBlock* Blocks, std::size_t Count,
-                       TIEPixel* Out);
-  void (*MeanOfLanes)(const TIELaneGroup* Groups, std::size_t Count, const TIEPixel* const* Upper,
-                      const TIEPixel* const* Lower, TIEPixel* Out);
 };
 
 // The tables this processor can run, the baseline first and the fastest last.

@@ -1,56 +1,76 @@
 // SPDX-License-Identifier: MIT
-// Written once, plainly, in the shape the compiler vectorises: rows of pixels whose count is not
-// known here, no branch in the loop body, channels kept two to a 32-bit word. Everything but the
-// table is internal to this copy: an inline function shared with the other copies would be
-// compiled for one target and could be taken by the linker for all of them.
+// Written once, plainly, in the shape the compiler vectorises: blocks of a fixed number of
+// pixels, rows whose pointers do not overlap, the same work for every pixel, channels kept two
+// to a 32-bit word. Everything but the table is internal to this copy: an inline function shared
+// with the other copies would be compiled for one target and could be taken by the linker for
+// all of them.
 #include "imageview/pixelloops.h"
+
+#include <cstddef>
 
 namespace BRISVANE_TARGET {
 namespace {
 
-// Two channels to a word, no lane reaching the next (4 x 255 + 2 < 2^16).
+// Red and blue in one word, green in another: no channel's sum reaches the next (4 x 255 + 2 < 2^16).
 inline TIEPixel MeanOf4(TIEPixel A, TIEPixel B, TIEPixel C, TIEPixel D) {
   const std::uint32_t RB = (A & 0xFF00FFu) + (B & 0xFF00FFu) + (C & 0xFF00FFu) + (D & 0xFF00FFu) + 0x020002u;
   const std::uint32_t G = (A & 0xFF00u) + (B & 0xFF00u) + (C & 0xFF00u) + (D & 0xFF00u) + 0x0200u;
   return 0xFF000000u | (RB >> 2 & 0xFF00FFu) | (G >> 2 & 0xFF00u);
 }
-inline TIEPixel MeanOf2(TIEPixel A, TIEPixel B) {
-  const std::uint32_t RB = (A & 0xFF00FFu) + (B & 0xFF00FFu) + 0x010001u;
-  const std::uint32_t G = (A & 0xFF00u) + (B & 0xFF00u) + 0x0100u;
-  return 0xFF000000u | (RB >> 1 & 0xFF00FFu) | (G >> 1 & 0xFF00u);
-}
 
 void Fill(TIEPixel* __restrict Line, int Count, TIEPixel Pixel) {
-  for (int I = 0; I < Count; ++I) Line[I] = Pixel;
+  // Up to a cache line's start first: stores that split cache lines take twice as long.
+  int Head = int((64 - reinterpret_cast<std::uintptr_t>(Line) % 64) % 64 / sizeof(TIEPixel));
+  Head = Head < Count ? Head : Count;
+  for (int I = 0; I < Head; ++I) Line[I] = Pixel;
+  auto* __restrict Body = static_cast<TIEPixel*>(__builtin_assume_aligned(Line + Head, 64));
+  for (int I = 0; I < Count - Head; ++I) Body[I] = Pixel;
 }
 
-void MeanOfPairs(const TIEPixel* __restrict Upper, const TIEPixel* __restrict Lower, std::size_t Count,
-                 TIEPixel* __restrict Out) {
-  if (Lower)
-    for (std::size_t I = 0; I < Count; ++I)
-      Out[I] = MeanOf4(Upper[2 * I], Upper[2 * I + 1], Lower[2 * I], Lower[2 * I + 1]);
-  else
-    for (std::size_t I = 0; I < Count; ++I) Out[I] = MeanOf2(Upper[2 * I], Upper[2 * I + 1]);
-}
-
-void MeanOfSingles(const TIEPixel* __restrict Upper, const TIEPixel* __restrict Lower, std::size_t Count,
-                   TIEPixel* __restrict Out) {
-  if (Lower)
-    for (std::size_t I = 0; I < Count; ++I) Out[I] = MeanOf2(Upper[I], Lower[I]);
-  else
-    for (std::size_t I = 0; I < Count; ++I) Out[I] = Upper[I];
-}
-
-void MeanOfPicks(const TIEPixel* __restrict Upper, const TIEPixel* __restrict Lower, const TIEPick* __restrict Picks,
-                 std::uint32_t Skip, std::size_t Count, TIEPixel* __restrict Out) {
-  for (std::size_t I = 0; I < Count; ++I) {
-    const std::uint32_t A = Picks[I].A - Skip, B = Picks[I].B - Skip;
-    Out[I] = Lower ? MeanOf4(Upper[A], Upper[B], Lower[A], Lower[B]) : MeanOf2(Upper[A], Upper[B]);
+// A texel of a one-texel pixel counts twice, as the row of a one-row pixel does, so every mean
+// is of four. Eight pixels at a time, the last eight ending at the run's end over some already
+// written: the same values again.
+template <int Step>
+void MeanOfRun(const TIEPixel* __restrict Upper, const TIEPixel* __restrict Lower, int Count,
+               TIEPixel* __restrict Out) {
+  constexpr int Block = 8;
+  const auto Mean = [&](int I) {
+    return MeanOf4(Upper[Step * I], Upper[Step * I + Step - 1], Lower[Step * I], Lower[Step * I + Step - 1]);
+  };
+  if (Count < Block) {
+    for (int I = 0; I < Count; ++I) Out[I] = Mean(I);
+    return;
   }
+  for (int K = 0; K < Count; K += Block) {
+    const int At = K + Block <= Count ? K : Count - Block;
+    for (int I = At; I < At + Block; ++I) Out[I] = Mean(I);
+  }
+}
+
+void MeanOfRuns(const TIEBoxRows& Rows, const TIEBoxRun* __restrict Runs, int Count, TIEPixel* __restrict Out) {
+  const TIEPixel* __restrict Upper = Rows.Upper;
+  const TIEPixel* __restrict Lower = Rows.Lower;
+  for (int R = 0; R < Count; ++R) {
+    const TIEBoxRun Run = Runs[R];
+    TIEPixel* To = Out + Run.Column;
+    if (Run.Step == 0) {
+      const TIEPick* Picks = Rows.Picks + Run.Texel;
+      for (int I = 0; I < Run.Count; ++I)
+        To[I] = MeanOf4(Upper[Picks[I].A], Upper[Picks[I].B], Lower[Picks[I].A], Lower[Picks[I].B]);
+    } else if (Run.Step == 2) {
+      MeanOfRun<2>(Upper + Run.Texel, Lower + Run.Texel, Run.Count, To);
+    } else {
+      MeanOfRun<1>(Upper + Run.Texel, Lower + Run.Texel, Run.Count, To);
+    }
+  }
+}
+
+void Magnify(const TIEPixel* __restrict Row, const int* __restrict Columns, int Count, TIEPixel* __restrict Out) {
+  for (int I = 0; I < Count; ++I) Out[I] = Row[Columns[I]];
 }
 
 }  // namespace
 
-extern const TIEPixelLoops PixelLoops{Fill, MeanOfPairs, MeanOfSingles, MeanOfPicks};
+extern const TIEPixelLoops PixelLoops{Fill, MeanOfRuns, Magnify};
 
 }  // namespace BRISVANE_TARGET

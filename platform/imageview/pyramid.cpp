@@ -4,21 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "imageview/boxkernels.h"
-
-namespace {
-
-// Count texels of the level above from the rows R0 and R1 of the one below, which hold Children
-// texels from the first child on. A missing right child counts as its left neighbour, a missing
-// lower row as the upper (R1 == R0): the mean of two equal pairs is the mean of one.
-void HalveRows(const TIEPixel* R0, const TIEPixel* R1, int Children, TIEPixel* Out, int Count) {
-  const int Whole = std::min(Count, Children / 2);
-  for (int I = 0; I < Whole; ++I) Out[I] = MeanOf4(R0[2 * I], R0[2 * I + 1], R1[2 * I], R1[2 * I + 1]);
-  for (int I = Whole; I < Count; ++I) Out[I] = MeanOf4(R0[2 * I], R0[2 * I], R1[2 * I], R1[2 * I]);
-}
-
-}  // namespace
-
 int TIEPyramid::LevelFor(double Zoom) {
   int Level = 0;
   // Doubling is exact, so the comparison is too.
@@ -60,7 +45,7 @@ void TIEPyramid::ForEachCell(const TRect& Bmp, F&& Each) {
     }
 }
 
-void TIEPyramid::Changed(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TRect& Bmp) {
+void TIEPyramid::Changed(const TIEShownImage& Image, const TRect& Bmp) {
   if (FLevels.empty()) return;
   const long long Area = (long long)Bmp.Width() * Bmp.Height();
   if (Bmp.IsEmpty() || Area > EagerArea) {
@@ -68,11 +53,11 @@ void TIEPyramid::Changed(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const
     return;
   }
   ForEachCell(Bmp, [&](std::uint8_t& Current, const TRect& Part) {
-    for (int L = 1; L <= Current; ++L) Rebuild(Bitmap, Stroke, L, Part);
+    for (int L = 1; L <= Current; ++L) Rebuild(Image, L, Part);
   });
 }
 
-void TIEPyramid::Prepare(const TIEBitmap& Bitmap, const TIEStroke* Stroke, int Level, const TRect& Bmp) {
+void TIEPyramid::Prepare(const TIEShownImage& Image, int Level, const TRect& Bmp) {
   Level = std::min(Level, MaxLevel);
   if (Level <= 0) return;
   Allocate(Level);
@@ -82,35 +67,36 @@ void TIEPyramid::Prepare(const TIEBitmap& Bitmap, const TIEStroke* Stroke, int L
     const TRect Whole =
         TRect(Part.Left & -Cell, Part.Top & -Cell, (Part.Left & -Cell) + Cell, (Part.Top & -Cell) + Cell)
             .Intersected({0, 0, FWidth, FHeight});
-    for (int L = Current + 1; L <= Level; ++L) Rebuild(Bitmap, Stroke, L, Whole);
+    for (int L = Current + 1; L <= Level; ++L) Rebuild(Image, L, Whole);
     Current = std::uint8_t(Level);
   });
 }
 
-void TIEPyramid::Rebuild(const TIEBitmap& Bitmap, const TIEStroke* Stroke, int Level, const TRect& Bmp) {
+void TIEPyramid::Rebuild(const TIEShownImage& Image, int Level, const TRect& Bmp) {
   const int X0 = Bmp.Left >> Level, X1 = ((Bmp.Right - 1) >> Level) + 1;
   const int Y0 = Bmp.Top >> Level, Y1 = ((Bmp.Bottom - 1) >> Level) + 1;
   const int BelowW = Width(Level - 1), BelowH = Height(Level - 1);
   const int Children = std::min(BelowW, 2 * X1) - 2 * X0;
+  // At an odd right edge the last texel has one child, which counts for both.
+  const int Whole = std::min(X1 - X0, Children / 2);
   TIEPixel* Out = FLevels[std::size_t(Level - 1)].data() + std::size_t(X0);
   const std::size_t Stride = std::size_t(Width(Level));
   for (int Y = Y0; Y < Y1; ++Y) {
+    // At an odd bottom edge the lower row is the upper one.
     const int Upper = 2 * Y, Lower = std::min(2 * Y + 1, BelowH - 1);
     const TIEPixel *R0, *R1;
     if (Level == 1) {
-      // The image as shown: the bitmap with the open stroke laid over it.
       FScratch.resize(2 * std::size_t(Children));
-      for (int Half = 0; Half < 2; ++Half) {
-        const int BmpY = Half ? Lower : Upper;
-        TIEPixel* To = FScratch.data() + std::size_t(Half) * std::size_t(Children);
-        ComposeRow(Bitmap, Stroke, BmpY, 2 * X0, 2 * X0 + Children, To);
-      }
+      Image.ReadRow(Upper, 2 * X0, 2 * X0 + Children, FScratch.data());
+      Image.ReadRow(Lower, 2 * X0, 2 * X0 + Children, FScratch.data() + Children);
       R0 = FScratch.data();
-      R1 = Lower == Upper ? R0 : R0 + Children;
+      R1 = R0 + Children;
     } else {
       R0 = Row(Level - 1, Upper) + 2 * X0;
       R1 = Row(Level - 1, Lower) + 2 * X0;
     }
-    HalveRows(R0, R1, Children, Out + std::size_t(Y) * Stride, X1 - X0);
+    TIEPixel* To = Out + std::size_t(Y) * Stride;
+    const TIEBoxRun Runs[2] = {{0, Whole, 2, 0}, {Whole, X1 - X0 - Whole, 1, std::uint32_t(2 * Whole)}};
+    FLoops.MeanOfRuns({R0, R1, nullptr}, Runs, 2, To);
   }
 }

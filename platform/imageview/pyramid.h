@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The half-size levels the zoomed-out view averages from (boxfilter.h has the definition): the
-// image as the view shows it at 100 % (the bitmap with the open stroke on it), and above it
-// levels whose texels are each the mean of the 2 x 2 below, kept current from the damage.
+// image as the view shows it at 100 %, and above it levels whose texels are each the mean of the
+// 2 x 2 below, kept current from the damage.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "imageview/bitmap.h"
+#include "imageview/kernels.h"
 #include "imageview/stroke.h"
 
 class TIEPyramid {
  public:
+  explicit TIEPyramid(const TIEPixelLoops& Loops = Kernels()) : FLoops(Loops) {}
   static constexpr int MaxLevel = PyramidLevels;
   static constexpr int Cell = PyramidCell;
   // A change up to this many pixels is carried up the levels at once; a larger one (undo, a fill,
@@ -23,10 +24,10 @@ class TIEPyramid {
 
   // Fits the pyramid to a bitmap of that size and frees its levels.
   void Reset(int Width, int Height);
-  // The pixels in Bmp may look different now. Stroke may be null: no open stroke.
-  void Changed(const TIEBitmap& Bitmap, const TIEStroke* Stroke, const TRect& Bmp);
+  // The pixels in Bmp may look different now.
+  void Changed(const TIEShownImage& Image, const TRect& Bmp);
   // Brings levels 1..Level up to date where they show the bitmap pixels in Bmp.
-  void Prepare(const TIEBitmap& Bitmap, const TIEStroke* Stroke, int Level, const TRect& Bmp);
+  void Prepare(const TIEShownImage& Image, int Level, const TRect& Bmp);
 
   int Width(int Level) const { return CeilShift(FWidth, Level); }
   int Height(int Level) const { return CeilShift(FHeight, Level); }
@@ -41,10 +42,11 @@ class TIEPyramid {
   static int CeilShift(int V, int By) { return int((static_cast<long long>(V) + (1LL << By) - 1) >> By); }
   void Allocate(int Level);
   // Recomputes level Level's texels over the bitmap pixels in Bmp, which lies inside one cell.
-  void Rebuild(const TIEBitmap& Bitmap, const TIEStroke* Stroke, int Level, const TRect& Bmp);
+  void Rebuild(const TIEShownImage& Image, int Level, const TRect& Bmp);
   template <typename F>
   void ForEachCell(const TRect& Bmp, F&& Each);
 
+  const TIEPixelLoops& FLoops;
   int FWidth = 0;
   int FHeight = 0;
   int FCellsAcross = 0;

@@ -72,10 +72,21 @@ class TIEStroke {
   TRect FBounds;
 };
 
-// Row Y of the image as the view shows it at 100 %, pixels [X0, X1) inside the bitmap: the
-// bitmap with the open stroke, if any, laid over it.
-inline void ComposeRow(const TIEBitmap& Bitmap, const TIEStroke* Stroke, int Y, int X0, int X1, TIEPixel* Out) {
-  Bitmap.ReadRow(Y, X0, X1, Out);
-  // Most rows of a repaint lie beside a small stroke: no call for them.
-  if (Stroke && Y >= Stroke->Bounds().Top && Y < Stroke->Bounds().Bottom) Stroke->OverlayRow(Y, X0, X1, Out);
-}
+// The image as the view shows it at 100 %: the bitmap with the open stroke, if any, laid over it.
+class TIEShownImage {
+ public:
+  TIEShownImage(const TIEBitmap& Bitmap, const TIEStroke* Stroke) : FBitmap(Bitmap), FStroke(Stroke) {}
+  int Width() const { return FBitmap.Width(); }
+  int Height() const { return FBitmap.Height(); }
+  // Pixels [X0, X1) of row Y, inside the image.
+  void ReadRow(int Y, int X0, int X1, TIEPixel* Out) const {
+    FBitmap.ReadRow(Y, X0, X1, Out);
+    // Most rows of a repaint lie beside a small stroke: no call for them.
+    if (FStroke && Y >= FStroke->Bounds().Top && Y < FStroke->Bounds().Bottom) FStroke->OverlayRow(Y, X0, X1, Out);
+  }
+  void PrefetchRow(int Y, int X0, int X1) const { FBitmap.PrefetchRow(Y, X0, X1); }
+
+ private:
+  const TIEBitmap& FBitmap;
+  const TIEStroke* FStroke;
+};

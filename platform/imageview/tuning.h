@@ -4,21 +4,9 @@
 // between give the same pixels, so changing one moves only speed.
 #pragma once
 
-#include <cstddef>
-
-// The zoomed-out filter's runs of pairs or singles: a shorter run costs more to set up than its
-// columns taken with the rest of the row, one at a time.
-constexpr std::size_t MinRun = 8;
-
-// The same above the image, where columns with no regular run are averaged in blocks nearly as
-// fast as a run: a shorter run costs more in the cuts it makes (as at 26 %, twelve pairs and a
-// single) than it saves.
-constexpr std::size_t MinRunAbove = 32;
-
-// Fewer than one pixel in this many two texels wide (a zoom above about 96 %): nearly every pixel
-// is one texel, and the row loops take such rows faster whole than the lanes do eight columns at
-// a time.
-constexpr int FewPairs = 25;
+// The zoomed-out filter's runs of columns two texels wide, or one: a shorter run costs more to
+// set up than its columns picked one by one with the rest of the row.
+constexpr int MinRun = 8;
 
 // How far ahead the repaint asks for the target's rows, which lie a page or more apart where no
 // prefetcher follows: far enough that a narrow rectangle's row misses overlap, near enough that

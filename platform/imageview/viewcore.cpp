@@ -52,7 +52,7 @@ void TIEViewCore::DamagedRun(const TRect* Bmp, std::size_t Count) {
     return;
   }
   try {
-    for (std::size_t I = 0; I < Count; ++I) FPyramid.Changed(Image, &FStroke, Bmp[I]);
+    for (std::size_t I = 0; I < Count; ++I) FPyramid.Changed({Image, &FStroke}, Bmp[I]);
     FPending.AddRun(Bmp, Count);
   } catch (const std::bad_alloc&) {
     // Levels half carried up are dropped, to be built again when shown; the whole view repaints.
@@ -64,7 +64,7 @@ void TIEViewCore::DamagedRun(const TRect* Bmp, std::size_t Count) {
 
 bool TIEViewCore::Render(const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background) {
   try {
-    FRenderer.Render(FTransform, Bitmap(), FStroke, FPyramid, Scr, Rows, Stride, Background);
+    FRenderer.Render(FTransform, {Bitmap(), &FStroke}, FPyramid, Scr, {Rows, Stride, Background});
     return true;
   } catch (const std::bad_alloc&) {
     // The renderer plans every rectangle afresh, and the pyramid marks a cell current only once

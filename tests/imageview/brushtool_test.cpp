@@ -64,7 +64,7 @@ class BrushToolTest : public testing::Test {
     TPicture P;
     std::vector<TIEPixel> Row(std::size_t(Bitmap().Width()));
     for (int Y = 0; Y < Bitmap().Height(); ++Y) {
-      ComposeRow(Bitmap(), &Tool().Stroke(), Y, 0, Bitmap().Width(), Row.data());
+      TIEShownImage(Bitmap(), &Tool().Stroke()).ReadRow(Y, 0, Bitmap().Width(), Row.data());
       std::string S;
       for (TIEPixel Px : Row) S += CharOf(Px);
       P.push_back(S);
@@ -124,7 +124,7 @@ TEST_F(BrushToolTest, MergeWritesExactlyTheStrokesPixels) {
     Tool().StartPainting(20, 25);
     Tool().AddToPainting(80, 40);
     Tool().AddToPainting(95, 68);
-    for (int Y = 0; Y < 70; ++Y) ComposeRow(Bitmap(), &Tool().Stroke(), Y, 0, 100, Shown[std::size_t(Y)].data());
+    for (int Y = 0; Y < 70; ++Y) TIEShownImage(Bitmap(), &Tool().Stroke()).ReadRow(Y, 0, 100, Shown[std::size_t(Y)].data());
     const TRect Bounds = Tool().Stroke().Bounds();
     EXPECT_EQ(Tool().EndPainting(), Bounds);
     int Painted = 0;
@@ -307,7 +307,7 @@ TEST_F(BrushToolTest, StrokesAfterANewBitmapSizeReachItsCorners) {
     const TPoint Corner(Size.X - 1, Size.Y - 1);
     EXPECT_EQ(Tool().StartPainting(Corner.X, Corner.Y), TRect(Corner.X - 2, Corner.Y - 2, Size.X, Size.Y));
     std::vector<TIEPixel> Row(std::size_t(Size.X));
-    ComposeRow(Bitmap(), &Tool().Stroke(), Corner.Y, 0, Size.X, Row.data());
+    TIEShownImage(Bitmap(), &Tool().Stroke()).ReadRow(Corner.Y, 0, Size.X, Row.data());
     EXPECT_EQ(Row.back(), InkPixel) << "not shown";
     Tool().EndPainting();
     EXPECT_EQ(Bitmap().PixelAt(Corner.X, Corner.Y), InkPixel) << "not written";

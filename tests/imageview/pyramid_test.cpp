@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "imageview/boxkernels.h"
+#include "imageview/boxfilter.h"
 #include "imageview/kernels.h"
-#include "imageview/zoomedout.h"
 #include "support/boxreference.h"
 #include "support/guardedpixels.h"
 
@@ -41,11 +40,14 @@ TIEViewTransform MakeView(int ViewW, int ViewH, int BmpW, int BmpH, double Via, 
 struct TScene : TIEDamageSink {
   TIEBitmap Bitmap;
   TIEStroke Stroke;
+  const TIEKernels& Loops;
   TIEPyramid Pyramid;
   TIEBoxFilter Filter;
 
-  void Damaged(const TRect& R) override { Pyramid.Changed(Bitmap, &Stroke, R); }
-  TScene(int W, int H, TIEPixel Fill, const TIEKernels& Kernels = ::Kernels()) : Filter(Kernels) {
+  TIEShownImage Shown() const { return {Bitmap, &Stroke}; }
+  void Damaged(const TRect& R) override { Pyramid.Changed(Shown(), R); }
+  TScene(int W, int H, TIEPixel Fill, const TIEKernels& Kernels = ::Kernels())
+      : Loops(Kernels), Pyramid(Kernels), Filter(Kernels) {
     Bitmap.DamageSink = this;
     Pyramid.Reset(W, H);
     Stroke.Reset(W, H);
@@ -53,7 +55,7 @@ struct TScene : TIEDamageSink {
   }
   void Plot(int X, int Y, TIEPixel P) {
     Stroke.Plot(X, Y, P);
-    Pyramid.Changed(Bitmap, &Stroke, {X, Y, X + 1, Y + 1});
+    Pyramid.Changed(Shown(), {X, Y, X + 1, Y + 1});
   }
   void Randomize(std::mt19937& Random) {
     for (int Y = 0; Y < Bitmap.Height(); ++Y)
@@ -64,8 +66,8 @@ struct TScene : TIEDamageSink {
     const int Pad = 3;
     const std::size_t Stride = std::size_t(Scr.Width() + Pad);
     std::vector<TIEPixel> Rows(Stride * std::size_t(Scr.Height()), 0xDEADBEEF);
-    Filter.Render(T, With ? *With : Pyramid, Bitmap, &Stroke, Scr, Rows.data(),
-                  std::ptrdiff_t(Stride * sizeof(TIEPixel)), Background);
+    Filter.Render(T, Shown(), With ? *With : Pyramid, Scr,
+                  {Rows.data(), std::ptrdiff_t(Stride * sizeof(TIEPixel)), Background});
     std::vector<TIEPixel> Out;
     bool Past = false;
     for (int J = 0; J < Scr.Height(); ++J)
@@ -82,7 +84,7 @@ struct TScene : TIEDamageSink {
   std::vector<TIEPixel> Render(const TIEViewTransform& T) { return Render(T, {0, 0, T.ViewWidth(), T.ViewHeight()}); }
   // The same view from a pyramid built from nothing.
   std::vector<TIEPixel> RenderFresh(const TIEViewTransform& T) {
-    TIEPyramid Fresh;
+    TIEPyramid Fresh(Loops);
     Fresh.Reset(Bitmap.Width(), Bitmap.Height());
     return Render(T, {0, 0, T.ViewWidth(), T.ViewHeight()}, &Fresh);
   }
@@ -283,7 +285,7 @@ TEST_P(ZoomedOutView, KeptCurrentThroughEveryKindOfChange) {
     } else if (Kind == 5) {
       const TRect Dropped = Scene.Stroke.Bounds();
       Scene.Stroke.Reset(W, H);
-      Scene.Pyramid.Changed(Scene.Bitmap, &Scene.Stroke, Dropped);
+      Scene.Pyramid.Changed(Scene.Shown(), Dropped);
       What << "stroke dropped";
     } else {
       // A small block, as one dab of a larger brush: one change.
@@ -302,190 +304,75 @@ TEST_P(ZoomedOutView, KeptCurrentThroughEveryKindOfChange) {
   }
 }
 
-// Each table's row loops against per-channel means, at every length around the registers' width
-// and one row or two: texels side by side, one by one, picked anywhere, and in planned blocks.
-// The rows end where the process may not read, so a loop that reads past them fails here.
+// Each table's row loops against per-channel means: runs of one texel a pixel and of two, of
+// every length around the registers' width, one after another as a zoom lays them, over one row
+// or two; and a row zoomed in. The rows end where the process may not read, so a loop that reads
+// past them fails here.
 TEST_P(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
   std::mt19937 Random(13);
   const auto Fill = [&](TGuardedPixels& Row) {
     for (std::size_t I = 0; I < Row.size(); ++I) Row[I] = 0xFF000000u | (Random() & 0xFFFFFF);
   };
   for (bool Two : {false, true})
-    for (std::size_t Count = 0; Count <= 40; ++Count) {
-      SCOPED_TRACE(std::to_string(Count) + (Two ? " pixels, two rows" : " pixels, one row"));
-      // Rows of just the texels read, started a texel in, so the loads are not aligned.
-      TGuardedPixels PairsUp(2 * Count + 1), PairsDown(2 * Count + 1);
-      Fill(PairsUp);
-      Fill(PairsDown);
-      const TIEPixel* U = PairsUp.data() + 1;
-      const TIEPixel* Below = Two ? PairsDown.data() + 1 : nullptr;
-      std::vector<TIEPixel> Pairs(Count + 1, 0), Singles(Count + 1, 0);
-      Kernels().MeanOfPairs(U, Below, Count, Pairs.data());
-      // Singles read Count texels: the last Count of the rows.
-      Kernels().MeanOfSingles(U + Count, Below ? Below + Count : nullptr, Count, Singles.data());
-      EXPECT_EQ(Pairs[Count], 0u) << "wrote past the row";
-      EXPECT_EQ(Singles[Count], 0u) << "wrote past the row";
-      // Picks anywhere in the rows, counted from Skip, as the columns of a zoom take them.
-      constexpr std::uint32_t Skip = 5;
-      std::vector<TIEPick> Picks(Count);
-      for (TIEPick& P : Picks) {
-        P.A = Skip + std::uint32_t(Random() % (2 * Count));
-        P.B = std::min(P.A + std::uint32_t(Random() % 2), Skip + std::uint32_t(2 * Count) - 1);
+    for (int Count = 0; Count <= 40; ++Count)
+      for (int Step : {1, 2}) {
+        SCOPED_TRACE(std::to_string(Count) + " pixels of " + std::to_string(Step) + (Two ? ", two rows" : ", one row"));
+        // A run of Count between two short runs of the other step, the texels started one in,
+        // so the loads are not aligned; the rows end at the last texel.
+        const int Other = 3 - Step;
+        const std::vector<TIEBoxRun> Runs = {{0, 3, Other, 1}, {3, Count, Step, std::uint32_t(1 + 3 * Other)},
+                                             {3 + Count, 2, Other, std::uint32_t(1 + 3 * Other + Count * Step)}};
+        const std::size_t Texels = std::size_t(1 + 5 * Other + Count * Step), Pixels = std::size_t(5 + Count);
+        TGuardedPixels Up(Texels), Down(Texels);
+        Fill(Up);
+        Fill(Down);
+        const TIEPixel* U = Up.data();
+        const TIEPixel* L = Two ? Down.data() : U;
+        std::vector<TIEPixel> Out(Pixels + 1, 0);
+        Kernels().MeanOfRuns({U, L, nullptr}, Runs.data(), int(Runs.size()), Out.data());
+        EXPECT_EQ(Out.back(), 0u) << "wrote past the row";
+        for (const TIEBoxRun& R : Runs)
+          for (int I = 0; I < R.Count; ++I) {
+            const std::size_t A = R.Texel + std::uint32_t(R.Step * I), B = A + std::size_t(R.Step - 1);
+            const TIEPixel Want = Two ? ChannelMean({U[A], U[B], L[A], L[B]}) : ChannelMean({U[A], U[B]});
+            ASSERT_EQ(Hex(Out[std::size_t(R.Column + I)]), Hex(Want)) << "pixel " << R.Column + I;
+          }
       }
-      std::vector<TIEPixel> Picked(Count + 1, 0);
-      Kernels().MeanOfPicks(U, Below, Picks.data(), Skip, Count, Picked.data());
-      EXPECT_EQ(Picked[Count], 0u) << "wrote past the row";
-      for (std::size_t I = 0; I < Count; ++I) {
-        const TIEPixel WantPair = Two ? ChannelMean({U[2 * I], U[2 * I + 1], Below[2 * I], Below[2 * I + 1]})
-                                      : ChannelMean({U[2 * I], U[2 * I + 1]});
-        const std::size_t S = Count + I;
-        const TIEPixel WantSingle = Two ? ChannelMean({U[S], Below[S]}) : U[S];
-        ASSERT_EQ(Hex(Pairs[I]), Hex(WantPair)) << I;
-        ASSERT_EQ(Hex(Singles[I]), Hex(WantSingle)) << I;
-        const std::uint32_t A = Picks[I].A - Skip, B = Picks[I].B - Skip;
-        const TIEPixel WantPicked = Two ? ChannelMean({U[A], U[B], Below[A], Below[B]}) : ChannelMean({U[A], U[B]});
-        ASSERT_EQ(Hex(Picked[I]), Hex(WantPicked)) << I;
-      }
-      // Picks as a zoom gives them, one or two texels a column, each column starting where the
-      // one before ended, planned into blocks of sixteen texels. The row ends a texel or two
-      // past the last column, or at it, where the last block has to start early.
-      std::vector<TIEPick> Run(Count);
-      for (std::uint32_t I = 0, At = Random() % 3; I < Count; ++I) {
-        Run[I].A = At;
-        Run[I].B = At + Random() % 2;
-        At = Run[I].B + 1;
-      }
-      const std::uint32_t Length = Count ? Run.back().B + 1 + Random() % 3 : 0;
-      std::vector<TIEBlock> Blocks;
-      ASSERT_EQ(PlanBlocks(Run.data(), Count, Length, Blocks), Count >= WideRun && Length >= 16);
-      if (Blocks.empty()) continue;
-      for (const TIEBlock& Block : Blocks) ASSERT_LE(Block.Base + 16, Length) << "a block reads past the row";
-      TGuardedPixels BlockUp(Length), BlockDown(Length);
-      Fill(BlockUp);
-      Fill(BlockDown);
-      std::vector<TIEPixel> Blocked(Count + 1, 0);
-      Kernels().MeanOfBlocks(BlockUp.data(), Two ? BlockDown.data() : nullptr, Blocks.data(), Count, Blocked.data());
-      EXPECT_EQ(Blocked[Count], 0u) << "wrote past the row";
-      for (std::size_t I = 0; I < Count; ++I) {
-        const TIEPixel *BU = BlockUp.data(), *BL = BlockDown.data();
-        const std::uint32_t A = Run[I].A, B = Run[I].B;
-        ASSERT_EQ(Hex(Blocked[I]), Hex(Two ? ChannelMean({BU[A], BU[B], BL[A], BL[B]}) : ChannelMean({BU[A], BU[B]})))
-            << I;
-      }
-    }
+  // Columns picked anywhere in a row, as a zoom in shows them.
+  for (int Count = 0; Count <= 40; ++Count) {
+    TGuardedPixels Row(std::size_t(Count) + 1);
+    Fill(Row);
+    std::vector<int> Columns(std::size_t(Count) + 0);
+    for (int& C : Columns) C = int(Random() % unsigned(Count + 1));
+    std::vector<TIEPixel> Out(std::size_t(Count) + 1, 0);
+    Kernels().Magnify(Row.data(), Columns.data(), Count, Out.data());
+    EXPECT_EQ(Out.back(), 0u) << "wrote past the row";
+    for (int I = 0; I < Count; ++I) ASSERT_EQ(Hex(Out[std::size_t(I)]), Hex(Row[std::size_t(Columns[std::size_t(I)])])) << I;
+  }
 }
 
-// The definition as the product runs it, for covers no zoom's plan takes (three texels and
-// more each way) as for those it does, at the image and above it, with the open stroke.
-TEST(ZoomedOutPlain, EachPixelIsTheMeanOfTheTexelsItCovers) {
+// The definition as the product runs it, for covers no row loop takes (three texels and more
+// each way) as for those they do, at the image and above it, with the open stroke.
+TEST(ZoomedOutDefinition, EachPixelIsTheMeanOfTheTexelsItCovers) {
   std::mt19937 Random(23);
   TScene Scene(150, 90, 0xFF000000);
   Scene.Randomize(Random);
   for (int Y = 10; Y < 40; ++Y) Scene.Plot(Y + 5, Y, White);
   const TBoxReference Reference(Scene.Bitmap, &Scene.Stroke);
-  TIETexelRows Rows;
+  std::vector<std::vector<TIEPixel>> Composed(90, std::vector<TIEPixel>(150));
+  for (int Y = 0; Y < 90; ++Y) Scene.Shown().ReadRow(Y, 0, 150, Composed[std::size_t(Y)].data());
   for (int Level = 0; Level <= 2; ++Level) {
     const int W = Scene.Pyramid.Width(Level), H = Scene.Pyramid.Height(Level);
-    if (Level > 0) Scene.Pyramid.Prepare(Scene.Bitmap, &Scene.Stroke, Level, Scene.Bitmap.Bounds());
+    if (Level > 0) Scene.Pyramid.Prepare(Scene.Shown(), Level, Scene.Bitmap.Bounds());
     for (int Round = 0; Round < 20; ++Round) {
-      std::vector<TIEBoxSpan> Spans;
-      for (int X = int(Random() % 5); X < W && Spans.size() < 12;) {
-        const int End = std::min(W, X + 1 + int(Random() % 4));
-        Spans.push_back({X, End});
-        if (End == W) break;
-        X = End + int(Random() % 2);
-      }
       const int Y0 = int(Random() % unsigned(H - 4)), Y1 = Y0 + 1 + int(Random() % 4);
-      std::vector<TIEPixel> Out(Spans.size());
-      BoxFilterRow(Rows, Scene.Bitmap, &Scene.Stroke, Scene.Pyramid, Level, Y0, Y1, Spans.data(), Spans.size(),
-                   Out.data());
-      for (std::size_t I = 0; I < Spans.size(); ++I)
-        ASSERT_EQ(Hex(Out[I]), Hex(Reference.Mean(Level, Spans[I].Begin, Spans[I].End, Y0, Y1)))
-            << "level " << Level << ", texels " << Spans[I].Begin << ".." << Spans[I].End << " x " << Y0 << ".."
-            << Y1;
-    }
-  }
-}
-
-// Blocks take eight columns within sixteen texels of a row that has them, or none.
-TEST(ZoomedOutPlan, BlocksRefuseColumnsTheyCannotTake) {
-  struct TRefused {
-    std::vector<std::uint32_t> A;
-    std::uint32_t Length;
-  };
-  for (const TRefused& R : {TRefused{{0, 2, 4, 6, 8, 10, 12, 14}, 15}, TRefused{{0, 2, 4, 6, 8, 10, 12, 15}, 20},
-                            TRefused{{0, 1, 2, 3, 4, 5, 6}, 20}, TRefused{{3, 2, 4, 5, 6, 7, 8, 9}, 20}}) {
-    std::vector<TIEPick> Picks;
-    for (std::uint32_t A : R.A) Picks.push_back({A, A + 1});
-    std::vector<TIEBlock> Blocks(1);
-    EXPECT_FALSE(PlanBlocks(Picks.data(), Picks.size(), R.Length, Blocks)) << R.A.back() << " of " << R.Length;
-    EXPECT_EQ(Blocks.size(), 1u) << "the blocks planned before were changed";
-  }
-}
-
-// Each table's eight-column loop from the tiles against per-channel means: pixels of one texel
-// and of two, read from the start, the middle and the end of a tile's row and from a seam, groups
-// from one source and from several, with the lower row listed, a tile's row on, or the same row.
-TEST_P(ZoomedOutView, TileLoopTakesTheMeansOfEachPixelsTexels) {
-  std::mt19937 Random(17);
-  // Two tiles' worth of rows, and a seam's, each with the row below TileSize texels on; each
-  // ends where the process may not read.
-  std::vector<std::unique_ptr<TGuardedPixels>> Rows;
-  for (int R = 0; R < 3; ++R) {
-    Rows.push_back(std::make_unique<TGuardedPixels>(2 * TileSize));
-    for (std::size_t I = 0; I < Rows.back()->size(); ++I) (*Rows.back())[I] = 0xFF000000u | (Random() & 0xFFFFFF);
-  }
-  const int Lengths[3] = {TileSize, TileSize, SeamTexels};
-  // The seam's rows lie at the end of theirs.
-  const TIEPixel* Upper[3] = {Rows[0]->data(), Rows[1]->data(), Rows[2]->data() + TileSize - SeamTexels};
-  const TIEPixel* Lower[3] = {Rows[1]->data() + TileSize, Rows[0]->data() + TileSize,
-                              Rows[2]->data() + 2 * TileSize - SeamTexels};
-  struct TPixel {
-    int Source, A, B;
-  };
-  std::vector<TIELaneGroup> Groups(12);
-  std::vector<std::array<TPixel, 8>> Want(Groups.size());
-  for (std::size_t I = 0; I < Groups.size(); ++I) {
-    TIELaneGroup& G = Groups[I];
-    // Each group over the last one's last column, as the last group of a row may lie.
-    G.Column = std::uint32_t(7 * I);
-    for (int K = 0; K < 4; ++K) {
-      // Every other group all from one source, as most are, the others from any.
-      const int Source = I % 2 ? int(Random() % 3) : int(I / 2 % 3);
-      const int Single0 = int(Random() % 2), Single1 = int(Random() % 2);
-      const int Span = 4 - Single0 - Single1;
-      // At the row's start and end, and anywhere between.
-      const int Room = Lengths[Source] - Span;
-      const int A0 = K == 0 ? 0 : K == 1 ? Room : int(Random() % unsigned(Room + 1));
-      const int B0 = A0 + 1 - Single0, A1 = B0 + 1, B1 = A1 + 1 - Single1;
-      SetLane(G, K, std::uint16_t(Source), Lengths[Source], A0, B0, A1, B1);
-      Want[I][std::size_t(2 * K)] = {Source, A0, B0};
-      Want[I][std::size_t(2 * K + 1)] = {Source, A1, B1};
-    }
-  }
-  enum { Listed, TileOn, Same };
-  for (int Below : {Listed, TileOn, Same}) {
-    SCOPED_TRACE(Below == Listed ? "lower rows listed" : Below == TileOn ? "lower rows a tile's row on" : "one row");
-    const TIEPixel* const* LowerRows = Below == Listed ? Lower : Below == TileOn ? nullptr : Upper;
-    // The first group alone too, before the next one writes over its last column.
-    for (std::size_t Count : {std::size_t(1), Groups.size()}) {
-      const std::size_t Width = 8 * Groups.size();
-      std::vector<TIEPixel> Out(Width, 0);
-      Kernels().MeanOfLanes(Groups.data(), Count, Upper, LowerRows, Out.data());
-      for (std::size_t X = 0; X < Width; ++X) {
-        // The last group over the column gave it its value.
-        std::size_t Last = Count;
-        for (std::size_t I = 0; I < Count; ++I)
-          if (X >= Groups[I].Column && X < Groups[I].Column + 8) Last = I;
-        if (Last == Count) {
-          ASSERT_EQ(Out[X], 0u) << "wrote outside the groups at " << X;
-          continue;
-        }
-        const TPixel& P = Want[Last][X - Groups[Last].Column];
-        const TIEPixel* U = Upper[P.Source];
-        const TIEPixel* L = Below == Listed ? Lower[P.Source] : Below == TileOn ? U + TileSize : U;
-        ASSERT_EQ(Hex(Out[X]), Hex(ChannelMean({U[P.A], U[P.B], L[P.A], L[P.B]}))) << X;
-      }
+      std::vector<const TIEPixel*> Rows;
+      for (int Y = Y0; Y < Y1; ++Y)
+        Rows.push_back(Level ? Scene.Pyramid.Row(Level, Y) : Composed[std::size_t(Y)].data());
+      const int X0 = int(Random() % unsigned(W - 4));
+      const TIEBoxSpan Across{X0, std::min(W, X0 + 1 + int(Random() % 4))};
+      ASSERT_EQ(Hex(BoxMean(Rows.data(), Y1 - Y0, Across)), Hex(Reference.Mean(Level, Across.Begin, Across.End, Y0, Y1)))
+          << "level " << Level << ", texels " << Across.Begin << ".." << Across.End << " x " << Y0 << ".." << Y1;
     }
   }
 }
@@ -517,12 +404,12 @@ TEST(Pyramid, LevelsOnDemandWithinAThirdOfTheBitmap) {
     TIEPyramid Pyramid;
     Pyramid.Reset(C.W, C.H);
     for (double Zoom : {100.0, 99.0, 51.0}) {
-      Pyramid.Prepare(Bitmap, nullptr, TIEPyramid::LevelFor(Zoom), Bitmap.Bounds());
+      Pyramid.Prepare({Bitmap, nullptr}, TIEPyramid::LevelFor(Zoom), Bitmap.Bounds());
       EXPECT_EQ(Pyramid.Bytes(), 0u) << Zoom;
     }
-    Pyramid.Prepare(Bitmap, nullptr, TIEPyramid::LevelFor(26), {});
+    Pyramid.Prepare({Bitmap, nullptr}, TIEPyramid::LevelFor(26), {});
     EXPECT_EQ(Pyramid.Levels(), 1);
-    Pyramid.Prepare(Bitmap, nullptr, TIEPyramid::LevelFor(1), {});
+    Pyramid.Prepare({Bitmap, nullptr}, TIEPyramid::LevelFor(1), {});
     EXPECT_EQ(Pyramid.Levels(), TIEPyramid::MaxLevel);
     const std::size_t Storage =
         std::size_t(Bitmap.TilesAcross()) * std::size_t(Bitmap.TilesDown()) * TileSize * TileSize * sizeof(TIEPixel);
@@ -532,7 +419,7 @@ TEST(Pyramid, LevelsOnDemandWithinAThirdOfTheBitmap) {
   TIEPyramid Pyramid;
   Pyramid.Reset(1920, 1080);
   TIEBitmap Bitmap;
-  Pyramid.Prepare(Bitmap, nullptr, TIEPyramid::MaxLevel, {});
+  Pyramid.Prepare({Bitmap, nullptr}, TIEPyramid::MaxLevel, {});
   EXPECT_LE(Pyramid.Bytes() * 3, std::size_t(1920) * 1080 * sizeof(TIEPixel));
 }
 

@@ -77,8 +77,9 @@ class RendererTest : public testing::Test {
     TIEPyramid Pyramid;
     Pyramid.Reset(BmpW, BmpH);
     if (T.Zoom() < 100) Zoomed.emplace(Bitmap, &Stroke);
-    Renderer.Render(T, Bitmap, Stroke, Pyramid, C.Scr, Buffer.data() + Margin * Stride + Margin,
-                    std::ptrdiff_t(Stride) * std::ptrdiff_t(sizeof(TIEPixel)), Background);
+    Renderer.Render(T, {Bitmap, &Stroke}, Pyramid, C.Scr,
+                    {Buffer.data() + Margin * Stride + Margin, std::ptrdiff_t(Stride) * std::ptrdiff_t(sizeof(TIEPixel)),
+                     Background});
     int Wrong = 0;
     for (int J = -Margin; J < C.Scr.Height() + Margin; ++J)
       for (int I = -Margin; I < C.Scr.Width() + Margin; ++I) {
