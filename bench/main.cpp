@@ -4,6 +4,8 @@
 // run as ours, so the ratios hold on a busy machine. --smoke runs each row once on small
 // workloads. The rows that paint run offscreen here and again in a child of this program per
 // real platform (--platform=xcb, --platform=wayland), each against a display server of its own.
+// Figures 1 and 4 run once more offscreen in a child with the baseline build of the pixel loops
+// forced (--baseline), and a second table sets them beside the default build's.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -204,6 +207,23 @@ class TTableReporter : public benchmark::BenchmarkReporter {
 
   bool Failed() const { return !FErrors.empty(); }
 
+  bool Has(const std::string& On, const std::string& Name) const { return Find(On, Name) != nullptr; }
+
+  // Ours with the baseline build forced beside ours with the default one, offscreen.
+  void PrintBaseline() const {
+    std::printf("\n| figure | default build | baseline build | baseline/default |\n|---|---:|---:|---:|\n");
+    std::vector<TFigure> InOrder = Figures();
+    std::stable_sort(InOrder.begin(), InOrder.end(), [](const TFigure& A, const TFigure& B) { return A.Key < B.Key; });
+    for (const TFigure& F : InOrder) {
+      const TValue* Default = Find("offscreen", F.Key + "/ours");
+      const TValue* Baseline = Find("baseline", F.Key + "/ours");
+      if (Default && Baseline)
+        std::printf("| %s | %s | %s | %s |\n", F.Label.c_str(), Show(Default).c_str(), Show(Baseline).c_str(),
+                    Ratio(Baseline, Default).c_str());
+    }
+    std::fflush(stdout);
+  }
+
  private:
   const TValue* Find(const std::string& On, const std::string& Name) const {
     const auto It = FRows.find({On, Name});
@@ -290,10 +310,12 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(DropNotices);
   std::vector<char*> Args;
   std::vector<std::string> Passed;  // for the children
-  bool Listing = false;
+  bool Listing = false, Baseline = false;
   for (int I = 0; I < argc; ++I) {
     if (std::strcmp(argv[I], "--smoke") == 0)
       bench::Smoke = true;
+    else if (std::strcmp(argv[I], "--baseline") == 0)
+      Baseline = true;
     else if (std::strncmp(argv[I], "--platform=", 11) == 0)
       bench::Platform = argv[I] + 11;
     else
@@ -335,6 +357,18 @@ int main(int argc, char** argv) {
   }
 
   bench::StartToolkit(BRISVANE_OFFSCREEN_CONFIG);
+  if (Baseline) {
+    // A child with the baseline forced: figures 1 and 4 offscreen, the rows dumped under "baseline".
+    static char Filter[] = "--benchmark_filter=^(F1|F4[a-e])/paired/";
+    Args.insert(Args.end() - 1, Filter);
+    ++Count;
+    benchmark::Initialize(&Count, Args.data());
+    bench::Platform = "baseline";
+    bench::Register();
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    Reporter.Dump();
+    return 0;
+  }
   benchmark::Initialize(&Count, Args.data());
   if (benchmark::ReportUnrecognizedArguments(Count, Args.data())) return 1;
   bench::Register();
@@ -358,5 +392,25 @@ int main(int argc, char** argv) {
     if (Code != 0) Reporter.Error(std::string(On) + ": the run ended with code " + std::to_string(Code));
   }
   Reporter.Print();
+  // The baseline build beside the default one, where this run measured those figures.
+  bool Loops = false;
+  for (const char* Key : {"F1", "F4a", "F4b", "F4c", "F4d", "F4e"}) Loops = Loops || Reporter.Has("offscreen", std::string(Key) + "/ours");
+  if (Loops) {
+    std::vector<std::string> Child{argv[0]};
+    Child.insert(Child.end(), Passed.begin(), Passed.end());
+    Child.push_back("--baseline");
+    std::string Output;
+    const char* Was = std::getenv("BRISVANE_KERNELS");
+    const std::string Kept = Was ? Was : "";
+    setenv("BRISVANE_KERNELS", "baseline", 1);
+    const int Code = bench::RunChild(Child, Output);
+    if (Was)
+      setenv("BRISVANE_KERNELS", Kept.c_str(), 1);
+    else
+      unsetenv("BRISVANE_KERNELS");
+    Reporter.Read("baseline", Output);
+    if (Code != 0) Reporter.Error("baseline: the run ended with code " + std::to_string(Code));
+    Reporter.PrintBaseline();
+  }
   return Reporter.Failed() ? 1 : 0;
 }
