@@ -100,17 +100,6 @@ void TIEBitmap::Fill(double Value) {
   Changed(Bounds());
 }
 
-void TIEBitmap::PrefetchRow(int Y, int X0, int X1) const {
-  for (int X = X0; X < X1;) {
-    const int End = std::min(X1, (X / TileSize + 1) * TileSize);
-    const TIEPixel* Row = TileRow(X / TileSize, Y);
-    // A tile's row need not start a cache line: its last pixel's line is asked for too.
-    for (int At = X % TileSize; At < End - X + X % TileSize; At += 16) __builtin_prefetch(Row + At);
-    __builtin_prefetch(Row + (End - 1) % TileSize);
-    X = End;
-  }
-}
-
 TIEPixel TIEBitmap::PixelAt(int X, int Y) const {
   if (!Bounds().Contains(X, Y)) return 0;
   return TileAt(X, Y).Pixels[std::size_t(Y % TileSize) * TileSize + std::size_t(X % TileSize)];

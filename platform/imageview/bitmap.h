@@ -84,9 +84,6 @@ class TIEBitmap {
   // Copies pixels [X0, X1) of row Y, which must lie inside the bitmap. Inline: a repaint of a
   // dotted figure reads thousands of rows a few pixels long.
   inline void ReadRow(int Y, int X0, int X1, TIEPixel* Out) const;
-  // Asks the cache for what ReadRow(Y, X0, X1) reads, ahead of it: a row's tiles lie apart in
-  // memory, where no prefetcher follows.
-  void PrefetchRow(int Y, int X0, int X1) const;
   // Row Y's pixels in the tile column TileX: TileSize of them, the last tile's past the edge unused.
   const TIEPixel* TileRow(int TileX, int Y) const {
     return Tile(TileX, Y / TileSize)->Pixels.data() + std::size_t(Y % TileSize) * TileSize;

@@ -59,9 +59,6 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, const TIEShownImage& Ima
     FLoops.Fill(Line, First, Out.Background);
     const TIEBoxSpan Rows = FDown[std::size_t(J - Top)];
     ReadTexels(Image, Pyramid, Level, Rows);
-    if (Level == 0 && J + 1 < Bottom)
-      for (int Y = FDown[std::size_t(J + 1 - Top)].Begin; Y < FDown[std::size_t(J + 1 - Top)].End; ++Y)
-        Image.PrefetchRow(Y, FTX0, FTX0 + FAcross.back().End);
     MeansOfRow(Rows.End - Rows.Begin, Line + First);
     FLoops.Fill(Line + First + Shown, Scr.Width() - First - Shown, Out.Background);
   }

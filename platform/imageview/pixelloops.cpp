@@ -28,23 +28,12 @@ void Fill(TIEPixel* __restrict Line, int Count, TIEPixel Pixel) {
 }
 
 // A texel of a one-texel pixel counts twice, as the row of a one-row pixel does, so every mean
-// is of four. Eight pixels at a time, the last eight ending at the run's end over some already
-// written: the same values again.
+// is of four.
 template <int Step>
 void MeanOfRun(const TIEPixel* __restrict Upper, const TIEPixel* __restrict Lower, int Count,
                TIEPixel* __restrict Out) {
-  constexpr int Block = 8;
-  const auto Mean = [&](int I) {
-    return MeanOf4(Upper[Step * I], Upper[Step * I + Step - 1], Lower[Step * I], Lower[Step * I + Step - 1]);
-  };
-  if (Count < Block) {
-    for (int I = 0; I < Count; ++I) Out[I] = Mean(I);
-    return;
-  }
-  for (int K = 0; K < Count; K += Block) {
-    const int At = K + Block <= Count ? K : Count - Block;
-    for (int I = At; I < At + Block; ++I) Out[I] = Mean(I);
-  }
+  for (int I = 0; I < Count; ++I)
+    Out[I] = MeanOf4(Upper[Step * I], Upper[Step * I + Step - 1], Lower[Step * I], Lower[Step * I + Step - 1]);
 }
 
 void MeanOfRuns(const TIEBoxRows& Rows, const TIEBoxRun* __restrict Runs, int Count, TIEPixel* __restrict Out) {

@@ -84,7 +84,6 @@ class TIEShownImage {
     // Most rows of a repaint lie beside a small stroke: no call for them.
     if (FStroke && Y >= FStroke->Bounds().Top && Y < FStroke->Bounds().Bottom) FStroke->OverlayRow(Y, X0, X1, Out);
   }
-  void PrefetchRow(int Y, int X0, int X1) const { FBitmap.PrefetchRow(Y, X0, X1); }
 
  private:
   const TIEBitmap& FBitmap;
