@@ -13,7 +13,8 @@ void TCanvas::SetPixel(int X, int Y, TColor Color) { FBitmap.SetPixel(X, Y, Colo
 
 class TIETilePool {
  public:
-  TIETilePool() = default;
+  // Room for every tile kept, so that letting go of one never allocates.
+  TIETilePool() { FFree.reserve(Kept); }
   TIETilePool(const TIETilePool&) = delete;
   TIETilePool& operator=(const TIETilePool&) = delete;
   ~TIETilePool() {
@@ -65,39 +66,59 @@ static_assert(alignof(TIETile) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
 TIEBitmap::TIEBitmap() : Canvas(&FCanvas), FPool(std::make_shared<TIETilePool>()), FCanvas(*this) {}
 
-std::shared_ptr<TIETile> TIEBitmap::NewTile(TIEPixel Pixel) {
+std::shared_ptr<TIETileBlock> TIEBitmap::NewBlock(TIEPixel Pixel) {
   auto Tile = std::allocate_shared<TIETile>(TPoolAllocator<TIETile>(FPool));
   Tile->Pixels.fill(Pixel);
-  return Tile;
+  auto Block = std::make_shared<TIETileBlock>();
+  Block->Tiles.fill(Tile);
+  return Block;
 }
 
 std::shared_ptr<TIETile> TIEBitmap::NewTile(const TIETile& From) {
   return std::allocate_shared<TIETile>(TPoolAllocator<TIETile>(FPool), From);
 }
 
-void TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat, double FillValue,
-                         int AlphaValue) {
-  SetSize(std::max(0, ImageWidth), std::max(0, ImageHeight));
-  FPixelFormat = ImagePixelFormat;
-  FAlphaValue = AlphaValue;
-  // One black tile shared by all: allocating costs memory only where the image is later drawn on.
-  auto Black = NewTile(PixelOf(TColor(0)));
-  auto Block = std::make_shared<TIETileBlock>();
-  Block->Tiles.fill(Black);
-  FBlocks.assign(FBlocks.size(), Block);
-  if (FillValue >= 0)
-    Fill(FillValue);
-  else
-    Changed(Bounds());
+namespace {
+TIEPixel FillPixel(double Value) {
+  const long long Truncated = std::isfinite(Value) ? static_cast<long long>(std::clamp(Value, -1e18, 1e18)) : 0;
+  return PixelOf(TColor(std::uint32_t(Truncated) & 0xFFFFFF));
 }
 
-void TIEBitmap::Fill(double Value) {
-  const long long Truncated = std::isfinite(Value) ? static_cast<long long>(std::clamp(Value, -1e18, 1e18)) : 0;
-  auto Tile = NewTile(PixelOf(TColor(std::uint32_t(Truncated) & 0xFFFFFF)));
-  auto Block = std::make_shared<TIETileBlock>();
-  Block->Tiles.fill(Tile);
+std::size_t BlocksFor(int Width, int Height) {
+  const auto Blocks = [](int Pixels) { return std::size_t((Pixels + TileSize * BlockTiles - 1) / (TileSize * BlockTiles)); };
+  return Blocks(Width) * Blocks(Height);
+}
+}  // namespace
+
+bool TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat, double FillValue,
+                         int AlphaValue) {
+  const int Width = std::max(0, ImageWidth), Height = std::max(0, ImageHeight);
+  // The whole new image before anything changes. One tile shared by all: allocating costs memory
+  // only where the image is later drawn on.
+  std::vector<std::shared_ptr<TIETileBlock>> Blocks;
+  try {
+    Blocks.assign(BlocksFor(Width, Height), NewBlock(FillValue >= 0 ? FillPixel(FillValue) : PixelOf(TColor(0))));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  SetSize(Width, Height);
+  FBlocks.swap(Blocks);
+  FPixelFormat = ImagePixelFormat;
+  FAlphaValue = AlphaValue;
+  Changed(Bounds());
+  return true;
+}
+
+bool TIEBitmap::Fill(double Value) {
+  std::shared_ptr<TIETileBlock> Block;
+  try {
+    Block = NewBlock(FillPixel(Value));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   std::fill(FBlocks.begin(), FBlocks.end(), Block);
   Changed(Bounds());
+  return true;
 }
 
 TIEPixel TIEBitmap::PixelAt(int X, int Y) const {
@@ -128,7 +149,6 @@ void TIEBitmap::SetSize(int Width, int Height) {
   FTilesAcross = (FWidth + TileSize - 1) / TileSize;
   FTilesDown = (FHeight + TileSize - 1) / TileSize;
   FBlocksAcross = (FTilesAcross + BlockTiles - 1) / BlockTiles;
-  FBlocks.resize(std::size_t(FBlocksAcross) * std::size_t((FTilesDown + BlockTiles - 1) / BlockTiles));
 }
 
 TIEBitmapSnapshot TIEBitmap::Snapshot() const {
@@ -139,7 +159,7 @@ TIEBitmapSnapshot TIEBitmap::Snapshot() const {
   return S;
 }
 
-void TIEBitmap::Restore(const TIEBitmapSnapshot& From) {
+void TIEBitmap::Restore(TIEBitmapSnapshot From) {
   TRect Area;
   if (From.FWidth != FWidth || From.FHeight != FHeight) {
     Area = Bounds().United({0, 0, From.FWidth, From.FHeight});
@@ -158,6 +178,6 @@ void TIEBitmap::Restore(const TIEBitmapSnapshot& From) {
         }
     }
   }
-  FBlocks = From.FBlocks;
+  FBlocks.swap(From.FBlocks);
   Changed(Area);
 }

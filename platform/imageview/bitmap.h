@@ -67,10 +67,11 @@ class TIEBitmap {
   TIEBitmap& operator=(const TIEBitmap&) = delete;
 
   // FillValue below 0 leaves the pixels black; AlphaValue is kept, a 24-bit bitmap has no alpha.
-  void Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat = ie24RGB, double FillValue = 0,
+  // Each returns false when there was no memory for it, the bitmap then as it was.
+  bool Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat = ie24RGB, double FillValue = 0,
                 int AlphaValue = 255);
   // The value is truncated to a colour ($BBGGRR).
-  void Fill(double Value);
+  bool Fill(double Value);
 
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
@@ -92,7 +93,8 @@ class TIEBitmap {
   TIETile& MutableTile(int TileX, int TileY);
 
   TIEBitmapSnapshot Snapshot() const;
-  void Restore(const TIEBitmapSnapshot& From);
+  // Takes the snapshot's blocks: one moved in costs no memory, so a restore cannot fail.
+  void Restore(TIEBitmapSnapshot From);
 
   int TilesAcross() const { return FTilesAcross; }
   int TilesDown() const { return FTilesDown; }
@@ -111,9 +113,11 @@ class TIEBitmap {
     return FBlocks[std::size_t(TileY / BlockTiles) * std::size_t(FBlocksAcross) + std::size_t(TileX / BlockTiles)]
         ->Tiles[std::size_t(TileY % BlockTiles) * BlockTiles + std::size_t(TileX % BlockTiles)];
   }
+  // The size alone: the blocks are the caller's to fit.
   void SetSize(int Width, int Height);
-  // A tile from the pool, holding Pixel everywhere or a copy of From.
-  std::shared_ptr<TIETile> NewTile(TIEPixel Pixel);
+  // A block of one tile from the pool, holding Pixel everywhere, shared by all its places.
+  std::shared_ptr<TIETileBlock> NewBlock(TIEPixel Pixel);
+  // A tile from the pool holding a copy of From.
   std::shared_ptr<TIETile> NewTile(const TIETile& From);
 
   int FWidth = 0;

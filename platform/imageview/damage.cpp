@@ -5,9 +5,11 @@
 #include <limits>
 
 void TIEDamage::SetBounds(int Width, int Height) {
+  // The cells first: without their memory, the damage stays as it was.
+  const int Across = (Width + Cell - 1) / Cell;
+  FCells.assign(std::size_t(Across) * std::size_t((Height + Cell - 1) / Cell), EmptyBox);
   FBounds = {0, 0, Width, Height};
-  FCellsAcross = (Width + Cell - 1) / Cell;
-  FCells.assign(std::size_t(FCellsAcross) * std::size_t((Height + Cell - 1) / Cell), EmptyBox);
+  FCellsAcross = Across;
   FExact.clear();
   FCoarse = false;
   FMarked = {};

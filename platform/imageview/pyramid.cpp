@@ -12,10 +12,12 @@ int TIEPyramid::LevelFor(double Zoom) {
 }
 
 void TIEPyramid::Reset(int Width, int Height) {
-  FWidth = std::max(0, Width);
-  FHeight = std::max(0, Height);
+  // The cells first: without their memory, the pyramid stays as it was.
+  const int W = std::max(0, Width), H = std::max(0, Height);
+  FCurrent.assign(std::size_t(CeilShift(W, MaxLevel)) * std::size_t(CeilShift(H, MaxLevel)), 0);
+  FWidth = W;
+  FHeight = H;
   FCellsAcross = CeilShift(FWidth, MaxLevel);
-  FCurrent.assign(std::size_t(FCellsAcross) * std::size_t(CeilShift(FHeight, MaxLevel)), 0);
   FLevels.clear();
   FLevels.shrink_to_fit();
 }

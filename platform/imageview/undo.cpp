@@ -29,7 +29,7 @@ void TImageEnProc::Swap(std::deque<TIEBitmapSnapshot>& From, std::deque<TIEBitma
   }
   TIEBitmapSnapshot Entry = std::move(From.back());
   From.pop_back();
-  FBitmap.Restore(Entry);
+  FBitmap.Restore(std::move(Entry));
 }
 
 void TImageEnProc::Undo() { Swap(FUndo, FRedo); }

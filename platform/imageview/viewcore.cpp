@@ -43,11 +43,8 @@ void TIEViewCore::Damaged(const TRect& Bmp) { DamagedRun(&Bmp, 1); }
 void TIEViewCore::DamagedRun(const TRect* Bmp, std::size_t Count) {
   if (FMerging) return;
   const TIEBitmap& Image = *FLayer.Bitmap;
-  // A new size moves everything: the transform and the damage grid follow it.
-  if (Image.Width() != FTransform.BitmapWidth() || Image.Height() != FTransform.BitmapHeight()) {
-    FTransform.SetBitmapSize(Image.Width(), Image.Height());
-    FPending.SetBounds(Image.Width(), Image.Height());
-    FPyramid.Reset(Image.Width(), Image.Height());
+  if (!Fitted()) {
+    Fit();
     DamageAll();
     return;
   }
@@ -62,7 +59,22 @@ void TIEViewCore::DamagedRun(const TRect* Bmp, std::size_t Count) {
   Waiting();
 }
 
+bool TIEViewCore::Fit() {
+  const TIEBitmap& Image = *FLayer.Bitmap;
+  // A new size moves everything. The transform follows once the damage grid and the pyramid
+  // have their memory: until then nothing is shown, and each damage and paint tries again.
+  try {
+    FPending.SetBounds(Image.Width(), Image.Height());
+    FPyramid.Reset(Image.Width(), Image.Height());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  FTransform.SetBitmapSize(Image.Width(), Image.Height());
+  return true;
+}
+
 bool TIEViewCore::Render(const TRect& Scr, TIEPixel* Rows, std::ptrdiff_t Stride, TIEPixel Background) {
+  if (!Fitted() && !Fit()) return false;
   try {
     FRenderer.Render(FTransform, {Bitmap(), &FStroke}, FPyramid, Scr, {Rows, Stride, Background});
     return true;

@@ -75,6 +75,12 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
   void DamagedRun(const TRect* Bmp, std::size_t Count) override;
   void Waiting();
   std::vector<TRect> TakeDamageOrThrow();
+  // Whether the transform, the damage grid and the pyramid are fitted to the bitmap's size.
+  bool Fitted() const {
+    return FLayer.Bitmap->Width() == FTransform.BitmapWidth() && FLayer.Bitmap->Height() == FTransform.BitmapHeight();
+  }
+  // Fits them; false when there was no memory for it.
+  bool Fit();
 
   TIEViewTransform FTransform;
   TIERenderer FRenderer;
