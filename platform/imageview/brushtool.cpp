@@ -25,8 +25,8 @@ TRect TIEBrushToolInteraction::Discard() {
   // Every stamp of a dotted figure starts here, with the last one merged: an empty stroke
   // already fitted to the bitmap is what a reset would leave.
   if (Dropped.IsEmpty() && Width == FFitWidth && Height == FFitHeight) return {};
-  FStroke.Reset(Width, Height);
-  FFitWidth = Width;
+  // A stroke that found no memory to fit is fitted again at the next.
+  FFitWidth = FStroke.Reset(Width, Height) ? Width : -1;
   FFitHeight = Height;
   if (!Dropped.IsEmpty()) FDamage.Damaged(Dropped);
   return Dropped;

@@ -40,6 +40,9 @@ class TIEBrushToolInteraction {
   // the first dab of the run From..To that paints. Returns whether one did, and where in Began.
   bool BeginUserStrokeAlong(TPoint From, TPoint To, TPoint& Began);
 
+  // Whether a dab there paints any bitmap pixel.
+  bool Paints(int BmpX, int BmpY);
+
   bool Painting() const { return FStrokeId != 0; }
   // Tells one stroke from the next; 0 while none is open.
   std::uint64_t StrokeId() const { return FStrokeId; }
@@ -51,8 +54,6 @@ class TIEBrushToolInteraction {
   TRect Discard();
   // One dab, reported to the damage sink unless Report is false.
   TRect Dab(int BmpX, int BmpY, bool Report = true);
-  // Whether a dab there paints any bitmap pixel.
-  bool Paints(int BmpX, int BmpY);
   // The brush's disc, worked out again only when its size changes.
   const TIEDisc& Disc();
 

@@ -148,7 +148,11 @@ void TImageEnView::ShowDamage(TShow When) {
 
 void TImageEnView::HandOver() {
   const std::vector<TRect> Areas = FCore.TakeDamage();
-  if (Areas.empty()) return;
+  if (Areas.empty()) {
+    // Damage that found no memory to be handed over: all of it is painted after a pause.
+    if (FCore.HasDamage() && !FCore.Locked()) Unpainted(rect());
+    return;
+  }
   const qreal Ratio = devicePixelRatioF();
   QRegion Region;
   for (const TRect& Scr : Areas) {
@@ -241,8 +245,9 @@ void TImageEnView::mousePressEvent(QMouseEvent* Event) {
   FPending.reset();
   FStrokeDevice = Event->device();
   if (!FCore.BrushTool.BeginUserStroke(At.X, At.Y)) {
-    // Off the image: nothing recorded until the drag paints, if it does.
-    FPending = At;
+    // Off the image: nothing recorded until the drag paints, if it does. On it, the stroke found
+    // no memory to begin, and the whole drag is left out.
+    if (!FCore.BrushTool.Paints(At.X, At.Y)) FPending = At;
     return;
   }
   FUserStroke = FCore.BrushTool.StrokeId();
@@ -255,9 +260,13 @@ void TImageEnView::mouseMoveEvent(QMouseEvent* Event) {
     // The stroke begins with this event, at its first dab that paints, and so the program hears
     // of it with this event's position and keys, as of a press.
     const TPoint At = BitmapPointOf(Event);
-    TPoint Began;
+    // Where no dab paints, so that it tells a stroke refused for want of memory from none.
+    TPoint Began = *FPending;
     if (!FCore.BrushTool.BeginUserStrokeAlong(*FPending, At, Began)) {
-      FPending = At;
+      if (FCore.BrushTool.Paints(Began.X, Began.Y))
+        FPending.reset();
+      else
+        FPending = At;
       return;
     }
     FPending.reset();

@@ -31,6 +31,7 @@ void ForEachTilePiece(int X0, std::uint64_t Bits, TPiece&& Piece) {
 void TIEStroke::Clear() {
   FRuns.clear();
   FInTiles = false;
+  FLost = false;
   for (std::size_t I : FTouched) {
     // Room for the spares is made with the first tile, so clearing never allocates.
     if (FSpare.size() < std::min(FSpare.capacity(), KeptTiles)) {
@@ -46,15 +47,23 @@ void TIEStroke::Clear() {
   FBounds = {};
 }
 
-void TIEStroke::Reset(int BitmapWidth, int BitmapHeight) {
+bool TIEStroke::Reset(int BitmapWidth, int BitmapHeight) {
   Clear();
-  if (BitmapWidth != FWidth || BitmapHeight != FHeight) {
-    FWidth = BitmapWidth;
-    FHeight = BitmapHeight;
-    FTilesAcross = (FWidth + TileSize - 1) / TileSize;
-    FTiles.clear();
-    FTiles.resize(std::size_t(FTilesAcross) * std::size_t((FHeight + TileSize - 1) / TileSize));
+  if (BitmapWidth == FWidth && BitmapHeight == FHeight) return true;
+  // Fitted to nothing until the tiles' places are had.
+  FWidth = FHeight = FTilesAcross = 0;
+  FTiles.clear();
+  const int Across = (BitmapWidth + TileSize - 1) / TileSize;
+  try {
+    FTiles.resize(std::size_t(Across) * std::size_t((BitmapHeight + TileSize - 1) / TileSize));
+  } catch (const std::bad_alloc&) {
+    FLost = true;
+    return false;
   }
+  FWidth = BitmapWidth;
+  FHeight = BitmapHeight;
+  FTilesAcross = Across;
+  return true;
 }
 
 TIEStroke::TStrokeTile* TIEStroke::TileFor(std::size_t Index) {
@@ -112,15 +121,14 @@ inline void TIEStroke::IntoTiles(const TRun& Run) {
   const std::size_t RowAt = std::size_t(Run.Y % TileSize);
   const std::size_t TileRow = std::size_t(Run.Y / TileSize) * FTilesAcross;
   ForEachTilePiece(Run.X0, Run.Bits, [&](int TileX, std::uint64_t Mine) {
-    TStrokeTile* Tile = TileFor(TileRow + std::size_t(TileX));
-    if (!Tile) return;
+    TStrokeTile* Tile = FTiles[TileRow + std::size_t(TileX)].get();
     Tile->Covered[RowAt] |= Mine;
     for (; Mine; Mine &= Mine - 1) Tile->Pixels[RowAt * TileSize + std::size_t(__builtin_ctzll(Mine))] = Run.Pixel;
   });
 }
 
 void TIEStroke::PlotRow(int Y, int X0, std::uint64_t Bits, TIEPixel Pixel) {
-  if (Y < 0 || Y >= FHeight) return;
+  if (Y < 0 || Y >= FHeight || FLost) return;
   // Only the bits inside the bitmap.
   if (X0 < 0) Bits = X0 <= -64 ? 0 : Bits >> -X0 << -X0;
   if ((long long)X0 + 64 > FWidth) Bits = (long long)FWidth - X0 <= 0 ? 0 : Bits & (~std::uint64_t(0) >> (64 - (FWidth - X0)));
@@ -138,12 +146,17 @@ void TIEStroke::PlotRow(int Y, int X0, std::uint64_t Bits, TIEPixel Pixel) {
         return;
       }
     }
-    // Every tile they need first: without one, this run is left out and the kept ones stay.
-    if (!HasTiles(Run) || !std::all_of(FRuns.begin(), FRuns.end(), [this](const TRun& Kept) { return HasTiles(Kept); }))
+    // Every tile they need first.
+    if (!HasTiles(Run) || !std::all_of(FRuns.begin(), FRuns.end(), [this](const TRun& Kept) { return HasTiles(Kept); })) {
+      FLost = true;
       return;
+    }
     FInTiles = true;
     for (const TRun& Kept : FRuns) IntoTiles(Kept);
     FRuns.clear();
+  } else if (!HasTiles(Run)) {
+    FLost = true;
+    return;
   }
   IntoTiles(Run);
 }
@@ -183,6 +196,11 @@ void TIEStroke::OverlayRow(int Y, int X0, int X1, TIEPixel* Row) const {
 }
 
 bool TIEStroke::MergeInto(TIEBitmap& Bitmap) {
+  // Part of it is missing: all of it or none.
+  if (FLost) {
+    Clear();
+    return false;
+  }
   // A bitmap reallocated under an open stroke no longer matches it: drop the stroke.
   if (Bitmap.Width() != FWidth || Bitmap.Height() != FHeight) {
     Clear();

@@ -14,8 +14,9 @@
 
 class TIEStroke {
  public:
-  // Clears the stroke and fits it to a bitmap of that size.
-  void Reset(int BitmapWidth, int BitmapHeight);
+  // Clears the stroke and fits it to a bitmap of that size. False when there was no memory to
+  // fit it: the stroke then takes nothing, and its merge drops it.
+  bool Reset(int BitmapWidth, int BitmapHeight);
   // Marks one pixel; pixels outside the bitmap are ignored.
   void Plot(int X, int Y, TIEPixel Pixel);
   // Marks pixel X0 + K of row Y for each bit K of Bits, as Plot does each.
@@ -25,8 +26,8 @@ class TIEStroke {
   // Lays the stroke over pixels [X0, X1) of row Y, as the view shows it.
   void OverlayRow(int Y, int X0, int X1, TIEPixel* Row) const;
   // Writes the stroke into the bitmap, which reports what changed, and clears it. False when the
-  // bitmap could not get the memory for its copies of shared tiles: the stroke is dropped then,
-  // and the bitmap's pixels are as they were.
+  // bitmap could not get the memory for its copies of shared tiles, or the stroke for a piece of
+  // itself: the stroke is dropped whole then, and the bitmap's pixels are as they were.
   bool MergeInto(TIEBitmap& Bitmap);
 
  private:
@@ -45,6 +46,7 @@ class TIEStroke {
   };
   // Runs kept before the stroke moves into the tiles: a stamp of a small brush is a few.
   static constexpr std::size_t KeptRuns = 32;
+  // Writes Run into its tiles, which HasTiles made.
   void IntoTiles(const TRun& Run);
   // Makes the tiles Run lies in; false if one found no memory.
   bool HasTiles(const TRun& Run);
@@ -69,6 +71,8 @@ class TIEStroke {
   // While InTiles is false the stroke is these runs, in the order they were plotted.
   std::vector<TRun> FRuns;
   bool FInTiles = false;
+  // A piece found no memory: the stroke takes nothing more and is dropped when it ends.
+  bool FLost = false;
   TRect FBounds;
 };
 

@@ -24,18 +24,28 @@ void TIEViewCore::ZoomSteps(int Steps, int Percent) {
 }
 
 bool TIEViewCore::StrokeBegins() {
-  return !(Proc.AutoUndo && LayerOptions.Contains(loAutoUndoChangesByUser)) || Proc.SaveUndo(ieuImage, true);
+  const bool Begins =
+      !(Proc.AutoUndo && LayerOptions.Contains(loAutoUndoChangesByUser)) || Proc.SaveUndo(ieuImage, true);
+  FBatchFailed = FBatchFailed || (!Begins && Locked());
+  return Begins;
 }
 
 void TIEViewCore::MergeStroke() {
   // The view shows the open stroke over the bitmap: merged, the same pixels show, so the
   // bitmap's report of what the merge wrote needs no repaint.
   const TRect Shown = FStroke.Bounds();
+  bool Merged = false;
   FMerging = true;
-  const bool Merged = FStroke.MergeInto(*FLayer.Bitmap);
+  // Once a stroke of the batch is dropped, so are the rest.
+  if (FBatchFailed)
+    FStroke.Reset(FLayer.Bitmap->Width(), FLayer.Bitmap->Height());
+  else
+    Merged = FStroke.MergeInto(*FLayer.Bitmap);
   FMerging = false;
+  if (Merged) return;
+  FBatchFailed = Locked();
   // Dropped for want of memory: the image shows again as it was.
-  if (!Merged) Damaged(Shown);
+  Damaged(Shown);
 }
 
 void TIEViewCore::Damaged(const TRect& Bmp) { DamagedRun(&Bmp, 1); }
@@ -92,8 +102,23 @@ void TIEViewCore::DamageAll() {
   Waiting();
 }
 
+void TIEViewCore::Lock() {
+  if (FLocks++ > 0) return;
+  try {
+    FBatch = FLayer.Bitmap->Snapshot();
+  } catch (const std::bad_alloc&) {
+    // No way back: every stroke of the batch is dropped.
+    FBatchFailed = true;
+  }
+}
+
 void TIEViewCore::Unlock() {
   FLocks = FLocks > 0 ? FLocks - 1 : 0;
+  if (FLocks == 0) {
+    if (FBatchFailed && FBatch) FLayer.Bitmap->Restore(std::move(*FBatch));
+    FBatch.reset();
+    FBatchFailed = false;
+  }
   Waiting();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "imageview/brushtool.h"
@@ -48,8 +49,10 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
   void SetZoom(double Percent);
   void ZoomSteps(int Steps, int Percent);
 
-  // Nested: while held, damage collects and none is handed out.
-  void Lock() { ++FLocks; }
+  // Nested: while held, damage collects and none is handed out, and the strokes merged are one
+  // change: should one of them find no memory, the last unlock puts back the image the first
+  // lock found.
+  void Lock();
   // An unlock without a lock does nothing.
   void Unlock();
   bool Locked() const { return FLocks > 0; }
@@ -91,4 +94,7 @@ class TIEViewCore : private TIEPaintSurface, private TIEDamageSink {
   bool FPendingAll = false;
   bool FTold = false;  // OnDamage was called for what waits now
   bool FMerging = false;
+  // The image as the first lock found it, and whether a stroke since was dropped.
+  std::optional<TIEBitmapSnapshot> FBatch;
+  bool FBatchFailed = false;
 };

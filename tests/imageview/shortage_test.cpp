@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The pixel core's own calls with each of their allocations failing: the bitmap's Allocate and
-// Fill, and the view's layer given a new size.
+// Fill, the view's layer given a new size, and a new brush size.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -12,6 +12,8 @@
 #include "support/shortage.h"
 
 namespace {
+
+constexpr TIEPixel White = 0xFFFFFFFF;
 
 struct TDamageCount : TIEDamageSink {
   int Count = 0;
@@ -127,4 +129,32 @@ TEST(OutOfMemory, AViewWhoseLayerIsAllocatedAnewShowsItOnceMemoryIsBack) {
             ASSERT_EQ(Rows[std::size_t(Y) * 200 + std::size_t(X)], X < W && Y < H ? PixelOf(Done ? New : Old) : Around)
                 << "at (" << X << ", " << Y << ")";
       });
+}
+
+// The brush's disc follows its size without memory: a press while none is to be had starts no
+// stroke and changes nothing, and the next press with memory paints the new size.
+TEST(OutOfMemory, ANewBrushSizeNeedsNoMemory) {
+  TIEViewCore View;
+  View.Bitmap().Allocate(400, 400, ie24RGB, 0x593905);
+  View.LayerOptions = loAutoUndoChangesByUser;
+  View.BrushTool.BrushColor = TColor(0xFFFFFF);
+  View.BrushTool.BrushFill = iebfSolid;
+  const std::vector<TIEPixel> Before = PixelsOf(View.Bitmap());
+  for (const int Size : {1, 8, 9, 64, 65, 301}) {
+    SCOPED_TRACE(testing::Message() << "size " << Size);
+    {
+      TShortage None(1, TShortage::FromOn);
+      View.BrushTool.BrushSize = Size;
+      EXPECT_FALSE(View.BrushTool.BeginUserStroke(200, 200));
+      View.BrushTool.EndPainting();
+    }
+    EXPECT_TRUE(PixelsOf(View.Bitmap()) == Before);
+    ASSERT_TRUE(View.BrushTool.BeginUserStroke(200, 200));
+    View.BrushTool.EndPainting();
+    // A solid dab's middle row is the brush's size across.
+    int Across = 0;
+    for (int X = 0; X < 400; ++X) Across += View.Bitmap().PixelAt(X, 200) == White;
+    EXPECT_EQ(Across, Size);
+    View.Proc.Undo();
+  }
 }
