@@ -318,22 +318,32 @@ TEST_P(ZoomedOutView, RowLoopsTakeTheMeansAcross) {
       for (int Step : {1, 2}) {
         SCOPED_TRACE(std::to_string(Count) + " pixels of " + std::to_string(Step) + (Two ? ", two rows" : ", one row"));
         // A run of Count between two short runs of the other step, the texels started one in,
-        // so the loads are not aligned; the rows end at the last texel.
+        // so the loads are not aligned, then Count pixels picked anywhere; the rows end at the
+        // last texel.
         const int Other = 3 - Step;
         const std::vector<TIEBoxRun> Runs = {{0, 3, Other, 1}, {3, Count, Step, std::uint32_t(1 + 3 * Other)},
-                                             {3 + Count, 2, Other, std::uint32_t(1 + 3 * Other + Count * Step)}};
-        const std::size_t Texels = std::size_t(1 + 5 * Other + Count * Step), Pixels = std::size_t(5 + Count);
+                                             {3 + Count, 2, Other, std::uint32_t(1 + 3 * Other + Count * Step)},
+                                             {5 + Count, Count, 0, 0}};
+        const std::size_t Texels = std::size_t(1 + 5 * Other + Count * Step), Pixels = std::size_t(5 + 2 * Count);
+        std::vector<TIEPick> Picks;
+        Picks.resize(std::size_t(Count));
+        for (TIEPick& P : Picks) {
+          P.A = std::uint32_t(Random() % Texels);
+          P.B = std::min(P.A + std::uint32_t(Random() % 2), std::uint32_t(Texels - 1));
+        }
         TGuardedPixels Up(Texels), Down(Texels);
         Fill(Up);
         Fill(Down);
         const TIEPixel* U = Up.data();
         const TIEPixel* L = Two ? Down.data() : U;
         std::vector<TIEPixel> Out(Pixels + 1, 0);
-        Kernels().MeanOfRuns({U, L, nullptr}, Runs.data(), int(Runs.size()), Out.data());
+        Kernels().MeanOfRuns({U, L, Picks.data()}, Runs.data(), int(Runs.size()), Out.data());
         EXPECT_EQ(Out.back(), 0u) << "wrote past the row";
         for (const TIEBoxRun& R : Runs)
           for (int I = 0; I < R.Count; ++I) {
-            const std::size_t A = R.Texel + std::uint32_t(R.Step * I), B = A + std::size_t(R.Step - 1);
+            const TIEPick At = R.Step ? TIEPick{R.Texel + std::uint32_t(R.Step * I), R.Texel + std::uint32_t(R.Step * I + R.Step - 1)}
+                                      : Picks[std::size_t(I)];
+            const std::size_t A = At.A, B = At.B;
             const TIEPixel Want = Two ? ChannelMean({U[A], U[B], L[A], L[B]}) : ChannelMean({U[A], U[B]});
             ASSERT_EQ(Hex(Out[std::size_t(R.Column + I)]), Hex(Want)) << "pixel " << R.Column + I;
           }
