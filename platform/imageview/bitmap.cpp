@@ -85,7 +85,8 @@ TIEPixel FillPixel(double Value) {
 }
 
 std::size_t BlocksFor(int Width, int Height) {
-  const auto Blocks = [](int Pixels) { return std::size_t((Pixels + TileSize * BlockTiles - 1) / (TileSize * BlockTiles)); };
+  constexpr int Span = TileSize * BlockTiles;
+  const auto Blocks = [](int Pixels) { return std::size_t((Pixels + Span - 1) / Span); };
   return Blocks(Width) * Blocks(Height);
 }
 }  // namespace

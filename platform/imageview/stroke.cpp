@@ -146,8 +146,9 @@ void TIEStroke::PlotRow(int Y, int X0, std::uint64_t Bits, TIEPixel Pixel) {
         return;
       }
     }
-    // Every tile they need first.
-    if (!HasTiles(Run) || !std::all_of(FRuns.begin(), FRuns.end(), [this](const TRun& Kept) { return HasTiles(Kept); })) {
+    // Every tile they need first: writing them relies on it.
+    const auto HasItsTiles = [this](const TRun& Kept) { return HasTiles(Kept); };
+    if (!HasTiles(Run) || !std::all_of(FRuns.begin(), FRuns.end(), HasItsTiles)) {
       FLost = true;
       return;
     }

@@ -37,7 +37,8 @@ class OutOfMemoryTest : public FormFixture, public ::testing::WithParamInterface
   TImage Image() const {
     const TIEBitmap& B = Bitmap();
     TImage Out(std::size_t(B.Width()) * std::size_t(B.Height()));
-    for (int Y = 0; Y < B.Height(); ++Y) B.ReadRow(Y, 0, B.Width(), Out.data() + std::size_t(Y) * std::size_t(B.Width()));
+    for (int Y = 0; Y < B.Height(); ++Y)
+      B.ReadRow(Y, 0, B.Width(), Out.data() + std::size_t(Y) * std::size_t(B.Width()));
     return Out;
   }
 
@@ -67,7 +68,8 @@ class OutOfMemoryTest : public FormFixture, public ::testing::WithParamInterface
         TIEPixel Want = Around;
         if (Reference) {
           Want = Reference->Screen(T, X, Y, Around);
-        } else if (const int BX = T.XScr2Bmp(X); BX >= 0 && BX < Bitmap().Width() && BY >= 0 && BY < Bitmap().Height()) {
+        } else if (const int BX = T.XScr2Bmp(X);
+                   BX >= 0 && BX < Bitmap().Width() && BY >= 0 && BY < Bitmap().Height()) {
           Want = Row[std::size_t(BX)];
         }
         if ((Shown[X] | 0xFF000000u) != Want) {
