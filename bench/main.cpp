@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "figures.h"
@@ -211,15 +212,17 @@ class TTableReporter : public benchmark::BenchmarkReporter {
 
   // Ours with the baseline build forced beside ours with the default one, offscreen.
   void PrintBaseline() const {
-    std::printf("\n| figure | default build | baseline build | baseline/default |\n|---|---:|---:|---:|\n");
     std::vector<TFigure> InOrder = Figures();
     std::stable_sort(InOrder.begin(), InOrder.end(), [](const TFigure& A, const TFigure& B) { return A.Key < B.Key; });
+    bool Header = false;
     for (const TFigure& F : InOrder) {
       const TValue* Default = Find("offscreen", F.Key + "/ours");
       const TValue* Baseline = Find("baseline", F.Key + "/ours");
-      if (Default && Baseline)
-        std::printf("| %s | %s | %s | %s |\n", F.Label.c_str(), Show(Default).c_str(), Show(Baseline).c_str(),
-                    Ratio(Baseline, Default).c_str());
+      if (!Default || !Baseline) continue;
+      if (!std::exchange(Header, true))
+        std::printf("\n| figure | default build | baseline build | baseline/default |\n|---|---:|---:|---:|\n");
+      std::printf("| %s | %s | %s | %s |\n", F.Label.c_str(), Show(Default).c_str(), Show(Baseline).c_str(),
+                  Ratio(Baseline, Default).c_str());
     }
     std::fflush(stdout);
   }
@@ -377,22 +380,8 @@ int main(int argc, char** argv) {
   // A listing stops here: the children hold the same rows (and xcb its window-memory row, F7c),
   // and a child that lists runs none, so it would only report errors.
   if (Listing) return 0;
-  // The real platforms: X11 is required, Wayland where weston can run.
-  for (const char* On : {"xcb", "wayland"}) {
-    std::vector<std::string> Child{argv[0]};
-    Child.insert(Child.end(), Passed.begin(), Passed.end());
-    Child.push_back(std::string("--platform=") + On);
-    std::string Output;
-    const int Code = bench::RunChild(Child, Output);
-    if (Code == bench::NoServer && std::string(On) == "wayland") {
-      Reporter.Note(std::string("wayland rows not run: ") + Output.substr(0, Output.find('\n')));
-      continue;
-    }
-    Reporter.Read(On, Output);
-    if (Code != 0) Reporter.Error(std::string(On) + ": the run ended with code " + std::to_string(Code));
-  }
-  Reporter.Print();
-  // The baseline build beside the default one, where this run measured those figures.
+  // The baseline build beside the default one, where this run measured those figures: at once,
+  // while the machine is as busy as it was for them.
   bool Loops = false;
   for (const char* Key : {"F1", "F4a", "F4b", "F4c", "F4d", "F4e"}) Loops = Loops || Reporter.Has("offscreen", std::string(Key) + "/ours");
   if (Loops) {
@@ -410,7 +399,22 @@ int main(int argc, char** argv) {
       unsetenv("BRISVANE_KERNELS");
     Reporter.Read("baseline", Output);
     if (Code != 0) Reporter.Error("baseline: the run ended with code " + std::to_string(Code));
-    Reporter.PrintBaseline();
   }
+  // The real platforms: X11 is required, Wayland where weston can run.
+  for (const char* On : {"xcb", "wayland"}) {
+    std::vector<std::string> Child{argv[0]};
+    Child.insert(Child.end(), Passed.begin(), Passed.end());
+    Child.push_back(std::string("--platform=") + On);
+    std::string Output;
+    const int Code = bench::RunChild(Child, Output);
+    if (Code == bench::NoServer && std::string(On) == "wayland") {
+      Reporter.Note(std::string("wayland rows not run: ") + Output.substr(0, Output.find('\n')));
+      continue;
+    }
+    Reporter.Read(On, Output);
+    if (Code != 0) Reporter.Error(std::string(On) + ": the run ended with code " + std::to_string(Code));
+  }
+  Reporter.Print();
+  Reporter.PrintBaseline();
   return Reporter.Failed() ? 1 : 0;
 }

@@ -17,20 +17,17 @@ void PrefetchRow(const TIEPixel* Row, int Width) {
 void TIERenderer::Render(const TIEViewTransform& View, const TIEShownImage& Image, TIEPyramid& Pyramid,
                          const TRect& Scr, const TIEDeviceRows& Out) {
   if (View.Zoom() < 100) return FZoomedOut.Render(View, Image, Pyramid, Scr, Out);
-  // The device columns [First, Last) that show the image, and which image column each shows;
-  // columns never go down, so once past the image's right edge the rest are too.
-  int First = 0;
-  while (First < Scr.Width() && View.XScr2Bmp(Scr.Left + First) < 0) ++First;
-  const int X0 = First < Scr.Width() ? View.XScr2Bmp(Scr.Left + First) : 0;
+  // The device columns [First, Last) that show the image; columns never go down, and zoomed in
+  // never skip one, so they are consecutive image columns when the ends are.
+  int First = 0, Last = Scr.Width();
+  while (First < Last && View.XScr2Bmp(Scr.Left + First) < 0) ++First;
+  while (Last > First && View.XScr2Bmp(Scr.Left + Last - 1) >= Image.Width()) --Last;
+  const int Shown = Last - First;
+  const int X0 = Shown > 0 ? View.XScr2Bmp(Scr.Left + First) : 0;
+  const bool Straight = Shown > 0 && View.XScr2Bmp(Scr.Left + Last - 1) - X0 == Shown - 1;
+  // Otherwise the image column each shows, counted from the first.
   FColumns.clear();
-  for (int I = First; I < Scr.Width(); ++I) {
-    const int X = View.XScr2Bmp(Scr.Left + I);
-    if (X >= Image.Width()) break;
-    FColumns.push_back(X - X0);
-  }
-  const int Shown = int(FColumns.size()), Last = First + Shown;
-  // At 100 % and wherever the columns shown are consecutive, rows are read straight into the target.
-  const bool Straight = Shown > 0 && FColumns.back() == Shown - 1;
+  for (int I = First; I < Last && !Straight; ++I) FColumns.push_back(View.XScr2Bmp(Scr.Left + I) - X0);
   const TIEPixel* Previous = nullptr;
   int PreviousY = -1;
   for (int J = 0; J < std::min(RowsAhead, Scr.Height()); ++J) PrefetchRow(Out.Row(J), Scr.Width());

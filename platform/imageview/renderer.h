@@ -19,7 +19,6 @@ class TIERenderer {
  private:
   const TIEPixelLoops& FLoops;
   TIEBoxFilter FZoomedOut;
-  // The image column each device column of the image shows, counted from the first of them.
   std::vector<int> FColumns;
   std::vector<TIEPixel> FSource;
 };
