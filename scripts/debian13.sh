@@ -44,7 +44,8 @@ make_root() {
   echo "Making a Debian 13 root in $dir/root (log: $log)"
   start=$SECONDS
   # Debian's own mirrors for the suite, its updates and its security updates: mmdebstrap's default.
-  if ! mmdebstrap --mode=root --variant=apt --verbose \
+  # What it mounts while it installs stays in a mount namespace of its own, however it ends.
+  if ! unshare --mount --propagation private mmdebstrap --mode=root --variant=apt --verbose \
     --aptopt='Acquire::Retries "3"' \
     --include="$(packages | paste -sd, -)" \
     "$SUITE" "$new" </dev/null >"$log" 2>&1; then
@@ -141,9 +142,8 @@ case "${1:-}" in
     else
       cmd="make test JOBS=$jobs"
     fi
-    status=0
-    run_in "$dir" sh -c "cd /brisvane && . /etc/os-release && echo \"On \$PRETTY_NAME, Qt \$(dpkg-query -W -f '\${Version}' libqt6core6t64 2>/dev/null)\" && $cmd" || status=$?
-    echo "make test-debian13: $((SECONDS - start)) s in all, exit status $status"
-    exit "$status" ;;
+    echo "Root and sources ready in $((SECONDS - start)) s"
+    # Ends with CTest's summary; its status is the run's.
+    run_in "$dir" sh -c "cd /brisvane && . /etc/os-release && echo \"On \$PRETTY_NAME, Qt \$(dpkg-query -W -f '\${Version}' libqt6core6t64 2>/dev/null)\" && $cmd" ;;
   *) usage ;;
 esac
