@@ -158,3 +158,39 @@ TEST(OutOfMemory, ANewBrushSizeNeedsNoMemory) {
     View.Proc.Undo();
   }
 }
+
+// A stroke goes into the bitmap whole or not at all: past the runs it keeps, across tiles, into
+// tiles an undo entry shares.
+TEST(OutOfMemory, AStrokeIsMergedWholeOrNotAtAll) {
+  struct TSubject {
+    TIEBitmap Bitmap;
+    TIEBitmapSnapshot Entry;
+    TIEStroke Stroke;
+    std::vector<TIEPixel> Before;
+  };
+  const auto Setup = [] {
+    auto S = std::make_unique<TSubject>();
+    S->Bitmap.Allocate(300, 200, ie24RGB, 0x593905);
+    S->Entry = S->Bitmap.Snapshot();
+    S->Before = PixelsOf(S->Bitmap);
+    return S;
+  };
+  // A diagonal of short runs from one tile into the next, down and across.
+  const auto Draw = [](TSubject& S) {
+    if (!S.Stroke.Reset(300, 200)) return S.Stroke.MergeInto(S.Bitmap);
+    for (int I = 0; I < 60; ++I) S.Stroke.PlotRow(40 + I, 40 + I, 0b111, White);
+    return S.Stroke.MergeInto(S.Bitmap);
+  };
+  std::vector<TIEPixel> Whole;
+  {
+    auto S = Setup();
+    ASSERT_TRUE(Draw(*S));
+    Whole = PixelsOf(S->Bitmap);
+  }
+  WithEachAllocationFailing(Setup, Draw, [&](TSubject& S, bool Done) {
+    EXPECT_TRUE(PixelsOf(S.Bitmap) == (Done ? Whole : S.Before)) << (Done ? "merged in part" : "dropped in part");
+    EXPECT_TRUE(S.Stroke.IsEmpty()) << "the stroke is still open";
+    ASSERT_TRUE(Draw(S)) << "with memory back";
+    EXPECT_TRUE(PixelsOf(S.Bitmap) == Whole);
+  });
+}
