@@ -54,11 +54,20 @@ done
 
 for path in "${used[@]}"; do
   real=$(readlink -f "$path")
-  owner=$(dpkg-query -S "$real" 2>/dev/null | head -n1 | cut -d: -f1)
-  [ -n "$owner" ] || { fail "no package owns $real"; continue; }
-  grep -qxF "$owner" <<<"$run_closure" && fail "make run installs $owner, which only the tests use (for $path)"
-  grep -qxF "$owner" <<<"$test_closure" || fail "make test does not install $owner, which the tests use (for $path)"
-  echo "ok: $path is in $owner"
+  # Every package that owns it, without its architecture: a directory can have several
+  # (GTest's CMake files: libgtest-dev and libgmock-dev), listed in an order that follows where
+  # dpkg's file lists lie on disk, so it changes as they are rewritten and written back.
+  mapfile -t owners < <(dpkg-query -S "$real" 2>/dev/null | grep -v '^diversion ' |
+    sed -n 's|: /.*$||p' | tr ',' '\n' | sed -E 's/^[[:space:]]+//; s/:[^:]*$//' | sort -u)
+  [ ${#owners[@]} -gt 0 ] || { fail "no package owns $real"; continue; }
+  in_run=() in_test=()
+  for owner in "${owners[@]}"; do
+    grep -qxF "$owner" <<<"$run_closure" && in_run+=("$owner")
+    grep -qxF "$owner" <<<"$test_closure" && in_test+=("$owner")
+  done
+  [ ${#in_run[@]} -eq 0 ] || fail "make run installs ${in_run[*]}, which only the tests use (for $path)"
+  [ ${#in_test[@]} -gt 0 ] || { fail "make test installs none of ${owners[*]}, which the tests use (for $path)"; continue; }
+  echo "ok: $path is in ${in_test[*]}"
 done
 
 [ $failures -eq 0 ] || { echo "$failures failures"; exit 1; }
