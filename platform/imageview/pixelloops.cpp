@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Written once, plainly, in the shape the compiler vectorises: blocks of a fixed number of
-// pixels, rows whose pointers do not overlap, the same work for every pixel, channels kept two
-// to a 32-bit word. Everything but the table is internal to this copy: an inline function shared
-// with the other copies would be compiled for one target and could be taken by the linker for
-// all of them.
+// Written once, plainly, in the shape the compiler vectorises: rows whose pointers do not
+// overlap, the same work for every pixel, channels kept two to a 32-bit word. Everything but the
+// table is internal to this copy: an inline function shared with the other copies would be
+// compiled for one target and could be taken by the linker for all of them.
 #include "imageview/pixelloops.h"
 
 #include <cstddef>
+#include <cwchar>
 
 namespace BRISVANE_TARGET {
 namespace {
@@ -18,13 +18,11 @@ inline TIEPixel MeanOf4(TIEPixel A, TIEPixel B, TIEPixel C, TIEPixel D) {
   return 0xFF000000u | (RB >> 2 & 0xFF00FFu) | (G >> 2 & 0xFF00u);
 }
 
-void Fill(TIEPixel* __restrict Line, int Count, TIEPixel Pixel) {
-  // Up to a cache line's start first: stores that split cache lines take twice as long.
-  int Head = int((64 - reinterpret_cast<std::uintptr_t>(Line) % 64) % 64 / sizeof(TIEPixel));
-  Head = Head < Count ? Head : Count;
-  for (int I = 0; I < Head; ++I) Line[I] = Pixel;
-  auto* __restrict Body = static_cast<TIEPixel*>(__builtin_assume_aligned(Line + Head, 64));
-  for (int I = 0; I < Count - Head; ++I) Body[I] = Pixel;
+// The C library's fill of 32-bit words picks its stores for the processor it runs on: twice as
+// fast as a loop of 16-byte stores, and no slower than one of 32-byte stores.
+static_assert(sizeof(wchar_t) == sizeof(TIEPixel));
+void Fill(TIEPixel* Line, int Count, TIEPixel Pixel) {
+  if (Count > 0) std::wmemset(reinterpret_cast<wchar_t*>(Line), static_cast<wchar_t>(Pixel), std::size_t(Count));
 }
 
 // A texel of a one-texel pixel counts twice, as the row of a one-row pixel does, so every mean
