@@ -42,7 +42,7 @@ TEST(KernelSwitch, TheViewRunsTheBuildTheEnvironmentNames) {
   const char* Asked = std::getenv("BRISVANE_KERNELS");
   std::string Complaint;
   EXPECT_EQ(&Kernels(), &ChooseKernels(Asked, Complaint)) << (Asked ? Asked : "(unset)");
-  if (Asked && Complaint.empty()) {
+  if (Asked && *Asked && Complaint.empty()) {
     EXPECT_STREQ(Kernels().Name, Asked);
   }
 }
