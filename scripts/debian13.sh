@@ -74,8 +74,6 @@ inside() {
     mounted=()
   }
   trap umount_all EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
   mnt() { # mnt TARGET mount-args...
     local target=$1
     shift
@@ -109,9 +107,17 @@ run_in() {
   local dir=$1
   shift
   [ -d "$dir/root/usr" ] || { echo "no root in $dir: $0 root $dir" >&2; exit 1; }
-  # Its own mounts, processes and network: when the command ends, or is interrupted, the trap in
-  # inside unmounts, and the kernel ends what is left with the namespace's first process.
-  unshare --mount --pid --fork --net --kill-child -- bash "$0" _inside "$(cd "$dir/root" && pwd)" "$@"
+  # Its own mounts, processes and network. When the command ends the trap in inside unmounts; when
+  # this script is interrupted or stopped it kills unshare, whose child, the namespace's first
+  # process, the kernel then kills, and with it all that runs in the namespace.
+  local pid status=0
+  unshare --mount --pid --fork --net --kill-child -- bash "$0" _inside "$(cd "$dir/root" && pwd)" "$@" <&0 &
+  pid=$!
+  trap 'kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; exit 130' INT
+  trap 'kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; exit 143' TERM HUP
+  wait "$pid" || status=$?
+  trap - INT TERM HUP
+  return "$status"
 }
 
 copy_sources() {
