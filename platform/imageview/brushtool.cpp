@@ -57,7 +57,7 @@ struct TDabInto {
 TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY, bool Report) {
   FLast = {BmpX, BmpY};
   TDabInto Into{FStroke, PixelOf(BrushColor)};
-  PaintDabRows(BmpX, BmpY, Disc(), BrushFill, SprayDensity, SprayGenerator, FBitmap.Bounds(),
+  PaintDabRows({BmpX, BmpY}, {Disc(), BrushFill, SprayDensity}, SprayGenerator, FBitmap.Bounds(),
                {&TDabInto::Take, &Into});
   if (Into.Left >= Into.Right) return {};
   const TRect Changed(Into.Left, Into.Top, Into.Right, Into.Bottom);

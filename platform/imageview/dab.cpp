@@ -64,12 +64,14 @@ std::uint64_t Kept(const TIESprayGenerator& Random, std::uint64_t First, std::ui
 
 }  // namespace
 
-void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
-                  const TRect& Clip, const TIEDabSink& Sink) {
+void PaintDabRows(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, const TRect& Clip,
+                  const TIEDabSink& Sink) {
+  const int X = At.X, Y = At.Y;
+  const TIEDisc& Disc = Tip.Disc;
   const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
   if (Box.IsEmpty()) return;
-  const bool Spray = Fill == iebfSpray;
-  const std::uint64_t Below = Spray ? SprayDrawsBelow(Density) : 0;
+  const bool Spray = Tip.Fill == iebfSpray;
+  const std::uint64_t Below = Spray ? SprayDrawsBelow(Tip.Density) : 0;
   TBatch Batch(Sink);
   std::uint64_t Inside = 0;  // and so the draws made
   bool Painted = false;

@@ -21,13 +21,20 @@ struct TIEDabSink {
   void* Context;
 };
 
-// The pixels of the disc at (X, Y) inside Clip. A solid dab covers them all. A spray dab draws
-// once for each, in rows top down and each row left to right, and keeps those whose draw falls
-// below Density (as Uniform() would); where it kept none, one of them at random, so every dab
-// that touches Clip shows. Rows with no pixel are left out; X0 steps by 64 from the clipped
-// box's left across a wide dab.
-void PaintDabRows(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
-                  const TRect& Clip, const TIEDabSink& Sink);
+// What a dab paints with: the brush's disc and fill.
+struct TIEDabTip {
+  const TIEDisc& Disc;
+  TIEBrushFill Fill;
+  double Density;  // the share of a spray's pixels kept
+};
+
+// The pixels of the disc at At inside Clip. A solid dab covers them all. A spray dab draws once
+// for each, in rows top down and each row left to right, and keeps those whose draw falls below
+// the density (as Uniform() would); where it kept none, one of them at random, so every dab that
+// touches Clip shows. Rows with no pixel are left out; X0 steps by 64 from the clipped box's left
+// across a wide dab.
+void PaintDabRows(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, const TRect& Clip,
+                  const TIEDabSink& Sink);
 
 // Calls Dab(x, y) for the dab centres of a straight run from From (excluded, it has its dab)
 // to To (included), Spacing pixels apart along the longer axis, skipping those whose box

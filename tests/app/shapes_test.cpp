@@ -64,14 +64,14 @@ class TReplay {
   static TRect Bounds() { return {0, 0, 1920, 1080}; }
   void Drop() { std::fill(FOpen.begin(), FOpen.end(), false); }
   void Dab(TPoint At, std::vector<bool>* Into) {
-    ReferenceDab(At.X, At.Y, TIEDisc(FBrush.BrushSize), FBrush.BrushFill, FBrush.SprayDensity, FRandom, Bounds(),
-                 [&](int X, int Y) {
-                   const std::size_t I = std::size_t(Y) * 1920 + std::size_t(X);
-                   if (Into)
-                     (*Into)[I] = true;
-                   else
-                     FImage[I] = FBrush.BrushColor;
-                 });
+    const TIEDisc Disc(FBrush.BrushSize);
+    ReferenceDab(At, {Disc, FBrush.BrushFill, FBrush.SprayDensity}, FRandom, Bounds(), [&](int X, int Y) {
+      const std::size_t I = std::size_t(Y) * 1920 + std::size_t(X);
+      if (Into)
+        (*Into)[I] = true;
+      else
+        FImage[I] = FBrush.BrushColor;
+    });
   }
   const TIEBrushToolInteraction& FBrush;
   std::vector<TColor> FImage;

@@ -54,15 +54,15 @@ const TDiscPattern Discs[] = {
 const TDiscPattern& DiscOfSize(int Size) { return Discs[Size - 1]; }
 
 // The brush tool's rows, pixel by pixel in the order they come.
-std::vector<std::pair<int, int>> DabPixels(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density,
-                                           TIESprayGenerator& Random, const TRect& Clip) {
-  const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
+std::vector<std::pair<int, int>> DabPixels(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random,
+                                           const TRect& Clip) {
+  const TRect Box = Tip.Disc.BoxAt(At.X, At.Y).Intersected(Clip);
   std::vector<TIEDabRow> Rows;
   const auto Take = [](void* Into, const TIEDabRow* From, int Count) {
     auto& To = *static_cast<std::vector<TIEDabRow>*>(Into);
     To.insert(To.end(), From, From + Count);
   };
-  PaintDabRows(X, Y, Disc, Fill, Density, Random, Clip, {Take, &Rows});
+  PaintDabRows(At, Tip, Random, Clip, {Take, &Rows});
   std::vector<std::pair<int, int>> Pixels;
   for (const TIEDabRow& Row : Rows) {
     EXPECT_NE(Row.Bits, 0u) << "an empty row";
@@ -75,7 +75,8 @@ std::vector<std::pair<int, int>> DabPixels(int X, int Y, const TIEDisc& Disc, TI
 
 TPixelSet Dab(int X, int Y, int Size, TIEBrushFill Fill, double Density, std::uint64_t Seed, const TRect& Clip) {
   TIESprayGenerator G(Seed);
-  const std::vector<std::pair<int, int>> Pixels = DabPixels(X, Y, TIEDisc(Size), Fill, Density, G, Clip);
+  const TIEDisc Disc(Size);
+  const std::vector<std::pair<int, int>> Pixels = DabPixels({X, Y}, {Disc, Fill, Density}, G, Clip);
   const TPixelSet S(Pixels.begin(), Pixels.end());
   EXPECT_EQ(Pixels.size(), S.size()) << "a pixel plotted twice";
   return S;
@@ -248,8 +249,8 @@ TEST(PaintDabRows, PaintsWhatTheDefinitionPaintsFromTheSameDraws) {
                                           << ", seed " << Seed);
           std::vector<std::pair<int, int>> Want;
           TIESprayGenerator A(Seed), B(Seed);
-          ReferenceDab(C.X, C.Y, Disc, Fill, Density, A, C.Clip, [&](int X, int Y) { Want.push_back({X, Y}); });
-          ASSERT_EQ(DabPixels(C.X, C.Y, Disc, Fill, Density, B, C.Clip), Want);
+          ReferenceDab({C.X, C.Y}, {Disc, Fill, Density}, A, C.Clip, [&](int X, int Y) { Want.push_back({X, Y}); });
+          ASSERT_EQ(DabPixels({C.X, C.Y}, {Disc, Fill, Density}, B, C.Clip), Want);
           ASSERT_EQ(B.Next(), A.Next()) << "the generator left elsewhere";
         }
       }

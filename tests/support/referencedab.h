@@ -4,14 +4,15 @@
 
 #include <cstdint>
 
-#include "imageview/spray.h"
+#include "imageview/dab.h"
 
-// Calls Plot(x, y) for each pixel of the disc at (X, Y) inside Clip that the dab paints: all of
-// them when solid; for spray those whose Uniform() draw, one a pixel in rows top down and left
-// to right, falls below Density, or where none did, the pixel Below(inside) picks.
+// Calls Plot(x, y) for each pixel of the disc at At inside Clip that the dab paints: all of them
+// when solid; for spray those whose Uniform() draw, one a pixel in rows top down and left to
+// right, falls below the density, or where none did, the pixel Below(inside) picks.
 template <class TPlot>
-void ReferenceDab(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double Density, TIESprayGenerator& Random,
-                  const TRect& Clip, TPlot&& Plot) {
+void ReferenceDab(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, const TRect& Clip, TPlot&& Plot) {
+  const int X = At.X, Y = At.Y;
+  const TIEDisc& Disc = Tip.Disc;
   const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
   if (Box.IsEmpty()) return;
   int Painted = 0;
@@ -20,7 +21,7 @@ void ReferenceDab(int X, int Y, const TIEDisc& Disc, TIEBrushFill Fill, double D
     for (int PX = Box.Left; PX < Box.Right; ++PX) {
       if (!Disc.Contains(PX - X, PY - Y)) continue;
       ++Inside;
-      if (Fill == iebfSpray && Random.Uniform() >= Density) continue;
+      if (Tip.Fill == iebfSpray && Random.Uniform() >= Tip.Density) continue;
       Plot(PX, PY);
       ++Painted;
     }
