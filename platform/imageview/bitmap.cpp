@@ -147,9 +147,7 @@ TIETile& TIEBitmap::MutableTile(int TileX, int TileY) {
 void TIEBitmap::SetSize(int Width, int Height) {
   FWidth = Width;
   FHeight = Height;
-  FTilesAcross = (FWidth + TileSize - 1) / TileSize;
-  FTilesDown = (FHeight + TileSize - 1) / TileSize;
-  FBlocksAcross = (FTilesAcross + BlockTiles - 1) / BlockTiles;
+  FBlocksAcross = (TilesAcross() + BlockTiles - 1) / BlockTiles;
 }
 
 TIEBitmapSnapshot TIEBitmap::Snapshot() const {

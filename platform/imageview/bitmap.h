@@ -85,10 +85,6 @@ class TIEBitmap {
   // Copies pixels [X0, X1) of row Y, which must lie inside the bitmap. Inline: a repaint of a
   // dotted figure reads thousands of rows a few pixels long.
   inline void ReadRow(int Y, int X0, int X1, TIEPixel* Out) const;
-  // Row Y's pixels in the tile column TileX: TileSize of them, the last tile's past the edge unused.
-  const TIEPixel* TileRow(int TileX, int Y) const {
-    return Tile(TileX, Y / TileSize)->Pixels.data() + std::size_t(Y % TileSize) * TileSize;
-  }
   // The tile at that tile position, copied first if a snapshot shares it.
   TIETile& MutableTile(int TileX, int TileY);
 
@@ -96,8 +92,8 @@ class TIEBitmap {
   // Takes the snapshot's blocks: one moved in costs no memory, so a restore cannot fail.
   void Restore(TIEBitmapSnapshot From);
 
-  int TilesAcross() const { return FTilesAcross; }
-  int TilesDown() const { return FTilesDown; }
+  int TilesAcross() const { return (FWidth + TileSize - 1) / TileSize; }
+  int TilesDown() const { return (FHeight + TileSize - 1) / TileSize; }
 
   // Told of every change, with the rectangle it touched.
   TIEDamageSink* DamageSink = nullptr;
@@ -122,8 +118,6 @@ class TIEBitmap {
 
   int FWidth = 0;
   int FHeight = 0;
-  int FTilesAcross = 0;
-  int FTilesDown = 0;
   int FBlocksAcross = 0;
   TIEPixelFormat FPixelFormat = ie24RGB;
   int FAlphaValue = 255;

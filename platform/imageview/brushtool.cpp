@@ -18,16 +18,11 @@ const TIEDisc& TIEBrushToolInteraction::Disc() {
   return FDisc;
 }
 
-TRect TIEBrushToolInteraction::Discard() {
+TRect TIEBrushToolInteraction::CancelPainting() {
   FStrokeId = 0;
   const TRect Dropped = FStroke.Bounds();
-  const int Width = FBitmap.Width(), Height = FBitmap.Height();
-  // Every stamp of a dotted figure starts here, with the last one merged: an empty stroke
-  // already fitted to the bitmap is what a reset would leave.
-  if (Dropped.IsEmpty() && Width == FFitWidth && Height == FFitHeight) return {};
   // A stroke that found no memory to fit is fitted again at the next.
-  FFitWidth = FStroke.Reset(Width, Height) ? Width : -1;
-  FFitHeight = Height;
+  FStroke.Reset(FBitmap.Width(), FBitmap.Height());
   if (!Dropped.IsEmpty()) FDamage.Damaged(Dropped);
   return Dropped;
 }
@@ -65,8 +60,8 @@ TRect TIEBrushToolInteraction::Dab(int BmpX, int BmpY, bool Report) {
   return Changed;
 }
 
-TRect TIEBrushToolInteraction::Begin(int BmpX, int BmpY) {
-  const TRect Dropped = Discard();
+TRect TIEBrushToolInteraction::StartPainting(int BmpX, int BmpY) {
+  const TRect Dropped = CancelPainting();
   if (!FSurface.StrokeBegins()) return Dropped;
   FStrokeId = FNextId++;
   const TRect Painted = Dab(BmpX, BmpY);
@@ -87,7 +82,7 @@ bool TIEBrushToolInteraction::Paints(int BmpX, int BmpY) {
 bool TIEBrushToolInteraction::BeginUserStroke(int BmpX, int BmpY) {
   if (!Paints(BmpX, BmpY)) return false;
   // Any open stroke is unmerged, so the entry holds the image from before this press.
-  Begin(BmpX, BmpY);
+  StartPainting(BmpX, BmpY);
   return Painting();
 }
 
@@ -95,7 +90,7 @@ bool TIEBrushToolInteraction::BeginUserStrokeAlong(TPoint From, TPoint To, TPoin
   const TIEDisc& Disc = this->Disc();
   bool Found = false;
   // The same dabs a stroke begun at From would place, so paint starts where it would have.
-  ForEachLineDab(From, To, std::max(1, Disc.Size / 4), Disc, FBitmap.Bounds(), [&](int X, int Y) {
+  ForEachLineDab({From, To}, std::max(1, Disc.Size / 4), Disc, FBitmap.Bounds(), [&](int X, int Y) {
     if (Found || !Paints(X, Y)) return;
     Found = true;
     Began = {X, Y};
@@ -111,7 +106,7 @@ TRect TIEBrushToolInteraction::AddToPainting(int BmpX, int BmpY) {
   TRect Changed;
   // Every dab of the run goes to the damage, which joins them: a few dozen in one call.
   std::size_t Waiting = 0;
-  ForEachLineDab(FLast, {BmpX, BmpY}, Spacing, Disc, FBitmap.Bounds(), [&](int X, int Y) {
+  ForEachLineDab({FLast, {BmpX, BmpY}}, Spacing, Disc, FBitmap.Bounds(), [&](int X, int Y) {
     const TRect One = Dab(X, Y, false);
     if (One.IsEmpty()) return;
     if (Waiting == FRun.size()) {

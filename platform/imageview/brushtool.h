@@ -25,13 +25,13 @@ class TIEBrushToolInteraction {
   // Drops any open stroke unmerged, tells the surface a stroke begins (its undo entry), and
   // begins a stroke with one dab there, unless the surface refuses it. Every change goes to the surface's damage sink; the
   // rectangle each returns is the same area, for callers that want it.
-  TRect StartPainting(int BmpX, int BmpY) { return Begin(BmpX, BmpY); }
+  TRect StartPainting(int BmpX, int BmpY);
   // A straight run of dabs from the last point to this one.
   TRect AddToPainting(int BmpX, int BmpY);
   // Merges the open stroke into the bitmap.
   TRect EndPainting();
   // Drops the open stroke unmerged.
-  void CancelPainting() { Discard(); }
+  TRect CancelPainting();
 
   // The user's press: like StartPainting, but a press that paints nothing starts no stroke,
   // records nothing and drops nothing. Returns whether a stroke began.
@@ -50,8 +50,6 @@ class TIEBrushToolInteraction {
 
  private:
   static std::uint64_t RandomSeed();
-  TRect Begin(int BmpX, int BmpY);
-  TRect Discard();
   // One dab, reported to the damage sink unless Report is false.
   TRect Dab(int BmpX, int BmpY, bool Report = true);
   // The brush's disc, worked out again only when its size changes.
@@ -66,8 +64,6 @@ class TIEBrushToolInteraction {
   std::array<TRect, 32> FRun;
   TIEDisc FDisc{1};
   int FDiscSize = 1;  // the BrushSize FDisc was made for
-  // The bitmap size the stroke was last fitted to.
-  int FFitWidth = -1, FFitHeight = -1;
   TPoint FLast;
   std::uint64_t FStrokeId = 0;
   std::uint64_t FNextId = 1;

@@ -36,13 +36,17 @@ class TBatch {
   int FCount = 0;
 };
 
-// The pixels [Left, Right) of row PY that the disc at (X, Y) covers inside Box; empty when
-// Left >= Right.
-void RunOf(const TIEDisc& Disc, int X, int Y, const TRect& Box, int PY, long long& Left, long long& Right) {
+// The pixels [Left, Right) of a row; empty when Left >= Right.
+struct TRowRun {
+  long long Left, Right;
+};
+
+// The pixels of row PY that the disc at At covers inside Box.
+TRowRun RunOf(const TIEDisc& Disc, TPoint At, const TRect& Box, int PY) {
   int First, Last;
-  Disc.RowRun(PY - Y, First, Last);
-  Left = std::max<long long>(Box.Left, (long long)X + First);
-  Right = std::min<long long>(Box.Right, (long long)X + Last + 1);
+  Disc.RowRun(PY - At.Y, First, Last);
+  return {std::max<long long>(Box.Left, (long long)At.X + First),
+          std::min<long long>(Box.Right, (long long)At.X + Last + 1)};
 }
 
 // Bits [From, To) of a word, 0 <= From < To <= 64.
@@ -66,9 +70,8 @@ std::uint64_t Kept(const TIESprayGenerator& Random, std::uint64_t First, std::ui
 
 void PaintDabRows(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, const TRect& Clip,
                   const TIEDabSink& Sink) {
-  const int X = At.X, Y = At.Y;
   const TIEDisc& Disc = Tip.Disc;
-  const TRect Box = Disc.BoxAt(X, Y).Intersected(Clip);
+  const TRect Box = Disc.BoxAt(At.X, At.Y).Intersected(Clip);
   if (Box.IsEmpty()) return;
   const bool Spray = Tip.Fill == iebfSpray;
   const std::uint64_t Below = Spray ? SprayDrawsBelow(Tip.Density) : 0;
@@ -76,8 +79,7 @@ void PaintDabRows(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, co
   std::uint64_t Inside = 0;  // and so the draws made
   bool Painted = false;
   for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
-    long long Left, Right;
-    RunOf(Disc, X, Y, Box, PY, Left, Right);
+    const auto [Left, Right] = RunOf(Disc, At, Box, PY);
     if (Left >= Right) continue;
     // Left >= Box.Left: the words from the box's left are a shift apart.
     for (long long X0 = Box.Left + ((Left - Box.Left) & ~63LL); X0 < Right; X0 += 64) {
@@ -95,13 +97,12 @@ void PaintDabRows(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, co
   // Sparse spray missed every pixel: put down one of them so the dab always shows.
   std::uint64_t Pick = Random.Below(Inside);
   for (int PY = Box.Top;; ++PY) {
-    long long Left, Right;
-    RunOf(Disc, X, Y, Box, PY, Left, Right);
+    const auto [Left, Right] = RunOf(Disc, At, Box, PY);
     const std::uint64_t Count = Left < Right ? std::uint64_t(Right - Left) : 0;
     if (Pick < Count) {
-      const long long At = Left + (long long)Pick;
-      const long long X0 = Box.Left + ((At - Box.Left) & ~63LL);
-      Batch.Add(PY, X0, std::uint64_t(1) << (At - X0));
+      const long long Lone = Left + (long long)Pick;
+      const long long X0 = Box.Left + ((Lone - Box.Left) & ~63LL);
+      Batch.Add(PY, X0, std::uint64_t(1) << (Lone - X0));
       return;
     }
     Pick -= Count;

@@ -36,11 +36,17 @@ struct TIEDabTip {
 void PaintDabRows(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, const TRect& Clip,
                   const TIEDabSink& Sink);
 
-// Calls Dab(x, y) for the dab centres of a straight run from From (excluded, it has its dab)
-// to To (included), Spacing pixels apart along the longer axis, skipping those whose box
-// cannot reach Clip. The skipped part costs nothing, however far apart the ends are.
+// A straight run of the brush: From has its dab already, To gets one.
+struct TIELine {
+  TPoint From, To;
+};
+
+// Calls Dab(x, y) for the dab centres of Line after its From, Spacing pixels apart along the
+// longer axis, skipping those whose box cannot reach Clip. The skipped part costs nothing,
+// however far apart the ends are.
 template <class TDab>
-void ForEachLineDab(TPoint From, TPoint To, int Spacing, const TIEDisc& Disc, const TRect& Clip, TDab&& Dab) {
+void ForEachLineDab(TIELine Line, int Spacing, const TIEDisc& Disc, const TRect& Clip, TDab&& Dab) {
+  const TPoint From = Line.From, To = Line.To;
   const long long DX = (long long)To.X - From.X;
   const long long DY = (long long)To.Y - From.Y;
   const long long Length = std::max(DX < 0 ? -DX : DX, DY < 0 ? -DY : DY);

@@ -48,7 +48,9 @@ inline void TIEDamage::Join(TCellBox& Box, unsigned Left, unsigned Top, unsigned
          std::uint8_t(std::max<unsigned>(Box.Right, Right)), std::uint8_t(std::max<unsigned>(Box.Bottom, Bottom))};
 }
 
-void TIEDamage::JoinAcross(TCellBox* Cells, std::size_t Across, unsigned L, unsigned T, unsigned R, unsigned B) {
+void TIEDamage::JoinAcross(unsigned L, unsigned T, unsigned R, unsigned B) {
+  TCellBox* const Cells = FCells.data();
+  const std::size_t Across = unsigned(FCellsAcross);
   const unsigned CX0 = L / Cell, CX1 = R / Cell, CY0 = T / Cell, CY1 = B / Cell;
   for (unsigned CY = CY0; CY <= CY1; ++CY) {
     const unsigned Top = CY == CY0 ? T % Cell : 0, Bottom = CY == CY1 ? B % Cell + 1 : Cell;
@@ -66,7 +68,7 @@ void TIEDamage::Mark(const TRect& Area) {
   if (L / Cell == R / Cell && T / Cell == B / Cell)
     Join(FCells[T / Cell * Across + L / Cell], L % Cell, T % Cell, R % Cell + 1, B % Cell + 1);
   else
-    JoinAcross(FCells.data(), Across, L, T, R, B);
+    JoinAcross(L, T, R, B);
   FMarked = FMarked.United(Area);
 }
 

@@ -56,8 +56,7 @@ class TIEDamage {
   static constexpr TCellBox EmptyBox{Cell, Cell, 0, 0};
   static void Join(TCellBox& Box, unsigned Left, unsigned Top, unsigned Right, unsigned Bottom);
   // An area over more than one cell, apart: its loop needs a frame the common case does without.
-  [[gnu::noinline]] static void JoinAcross(TCellBox* Cells, std::size_t Across, unsigned L, unsigned T, unsigned R,
-                                           unsigned B);
+  [[gnu::noinline]] void JoinAcross(unsigned L, unsigned T, unsigned R, unsigned B);
 
   TRect FBounds;
   int FCellsAcross = 0;

@@ -26,6 +26,15 @@ void ForEachTilePiece(int X0, std::uint64_t Bits, TPiece&& Piece) {
     Bits = Done >= 64 ? 0 : Bits >> Done << Done;
   }
 }
+
+// Without the room, a stroke keeps no runs, and a cleared stroke's tiles are freed, not kept.
+template <class TVector>
+void TryReserve(TVector& Vector, std::size_t Count) {
+  try {
+    Vector.reserve(Count);
+  } catch (const std::bad_alloc&) {
+  }
+}
 }  // namespace
 
 void TIEStroke::Clear() {
@@ -75,7 +84,7 @@ TIEStroke::TStrokeTile* TIEStroke::TileFor(std::size_t Index) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if (FSpare.capacity() < KeptTiles) ReserveSpares();
+  if (FSpare.capacity() < KeptTiles) TryReserve(FSpare, KeptTiles);
   // Only covered pixels are ever read, so a spare tile needs no clearing past its coverage.
   if (FSpare.empty()) {
     Tile.reset(new (std::nothrow) TStrokeTile);
@@ -94,20 +103,6 @@ TIEStroke::TStrokeTile* TIEStroke::TileFor(std::size_t Index) {
 void TIEStroke::Plot(int X, int Y, TIEPixel Pixel) {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
   PlotRow(Y, X, 1, Pixel);
-}
-
-void TIEStroke::ReserveRuns() {
-  try {
-    FRuns.reserve(KeptRuns);
-  } catch (const std::bad_alloc&) {
-  }
-}
-
-void TIEStroke::ReserveSpares() {
-  try {
-    FSpare.reserve(KeptTiles);
-  } catch (const std::bad_alloc&) {
-  }
 }
 
 bool TIEStroke::HasTiles(const TRun& Run) {
@@ -140,7 +135,7 @@ void TIEStroke::PlotRow(int Y, int X0, std::uint64_t Bits, TIEPixel Pixel) {
   if (!FInTiles) {
     if (FRuns.size() < KeptRuns) {
       // Room for all of them at the first: without it, the stroke goes into tiles at once.
-      if (FRuns.capacity() < KeptRuns) ReserveRuns();
+      if (FRuns.capacity() < KeptRuns) TryReserve(FRuns, KeptRuns);
       if (FRuns.size() < FRuns.capacity()) {
         FRuns.push_back(Run);
         return;

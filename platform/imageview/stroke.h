@@ -50,9 +50,6 @@ class TIEStroke {
   void IntoTiles(const TRun& Run);
   // Makes the tiles Run lies in; false if one found no memory.
   bool HasTiles(const TRun& Run);
-  // Without the room, a stroke keeps no runs, and a cleared stroke's tiles are freed, not kept.
-  void ReserveRuns();
-  void ReserveSpares();
   void Clear();
   // Null when there is no memory for the tile: its part of the dab is left out.
   TStrokeTile* TileFor(std::size_t Index);

@@ -2,7 +2,6 @@
 #include "imageview/viewtransform.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 long double TIEViewTransform::CeilOf(long double V) { return std::ceil(V); }
@@ -70,11 +69,9 @@ TRect TIEViewTransform::BmpToScr(const TRect& Bmp) const {
   // At 100 % with the origin on a whole pixel (the start-up view, and any view scrolled by whole
   // pixels) the mapping is a shift, exact, with no rounding to cover: a drag maps several
   // rectangles a move, and a pixel around a dab's 3 x 3 would nearly treble its repaint.
-  if (FZoom == 100 && FOriginX == std::floor(FOriginX) && FOriginY == std::floor(FOriginY) &&
-      std::abs(FOriginX) < 1e18 && std::abs(FOriginY) < 1e18) {
-    const long long OX = (long long)FOriginX, OY = (long long)FOriginY;
-    const auto Shift = [](long long V) { return int(std::clamp<long long>(V, INT_MIN, INT_MAX)); };
-    return TRect(Shift(Bmp.Left - OX), Shift(Bmp.Top - OY), Shift(Bmp.Right - OX), Shift(Bmp.Bottom - OY))
+  if (FShiftX && FShiftY) {
+    const long long OX = -*FShiftX, OY = -*FShiftY;
+    return TRect(Shifted(Bmp.Left, OX), Shifted(Bmp.Top, OY), Shifted(Bmp.Right, OX), Shifted(Bmp.Bottom, OY))
         .Intersected({0, 0, FViewWidth, FViewHeight});
   }
   // One pixel more on each side covers rounding at fractional zooms.

@@ -55,7 +55,7 @@ class TReplay {
     Drop();
     Dab(From, nullptr);
     if (To)
-      ForEachLineDab(From, *To, std::max(1, TIEDisc(FBrush.BrushSize).Size / 4), TIEDisc(FBrush.BrushSize), Bounds(),
+      ForEachLineDab({From, *To}, std::max(1, TIEDisc(FBrush.BrushSize).Size / 4), TIEDisc(FBrush.BrushSize), Bounds(),
                      [&](int X, int Y) { Dab({X, Y}, nullptr); });
   }
   const std::vector<TColor>& Image() const { return FImage; }
@@ -327,7 +327,7 @@ TEST_F(ShapesTest, CtrlClickRunsDabsBetweenTheAnchors) {
     Click(R.From);
     Click(R.To, Qt::ControlModifier);
     std::set<TPoint> Expected{R.To};
-    ForEachLineDab(R.To, R.From, 1, TIEDisc(1), {0, 0, 1920, 1080}, [&](int X, int Y) { Expected.insert({X, Y}); });
+    ForEachLineDab({R.To, R.From}, 1, TIEDisc(1), {0, 0, 1920, 1080}, [&](int X, int Y) { Expected.insert({X, Y}); });
     EXPECT_EQ(AsSet(Painted()), Expected);
   }
 }
@@ -337,7 +337,7 @@ TEST_F(ShapesTest, CtrlClickSprayStaysOnTheRunAndCoversIt) {
   Click(A);
   Click(B, Qt::ControlModifier);
   Points Centres{B};
-  ForEachLineDab(B, A, 1, TIEDisc(3), {0, 0, 1920, 1080}, [&](int X, int Y) { Centres.push_back({X, Y}); });
+  ForEachLineDab({B, A}, 1, TIEDisc(3), {0, 0, 1920, 1080}, [&](int X, int Y) { Centres.push_back({X, Y}); });
   const std::set<TPoint> Dots = AsSet(Painted());
   for (TPoint C : Centres) {
     bool Any = false;

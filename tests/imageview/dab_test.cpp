@@ -281,7 +281,7 @@ TEST(SprayGenerator, SeededRunsRepeat) {
 
 std::vector<TPoint> DabsOf(TPoint From, TPoint To, int Spacing, int Size, const TRect& Clip) {
   std::vector<TPoint> Dabs;
-  ForEachLineDab(From, To, Spacing, TIEDisc(Size), Clip, [&](int X, int Y) { Dabs.push_back({X, Y}); });
+  ForEachLineDab({From, To}, Spacing, TIEDisc(Size), Clip, [&](int X, int Y) { Dabs.push_back({X, Y}); });
   return Dabs;
 }
 
@@ -514,7 +514,7 @@ TEST(LineDabs, FarApartEndsVisitOnlyTheDabsNearTheClip) {
     SCOPED_TRACE(C.Name);
     int Calls = 0;
     std::vector<TPoint> Dabs;
-    ForEachLineDab(C.From, C.To, C.Spacing, TIEDisc(C.Size), C.Clip, [&](int X, int Y) {
+    ForEachLineDab({C.From, C.To}, C.Spacing, TIEDisc(C.Size), C.Clip, [&](int X, int Y) {
       ++Calls;
       if (Dabs.size() < 100000) Dabs.push_back({X, Y});
     });

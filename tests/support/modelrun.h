@@ -306,7 +306,7 @@ class TModelRun {
       // A drag from off the image begins its stroke at the first dab of the run that reaches the
       // bitmap, and the press's notification comes with this move; the run then paints on.
       std::optional<TPoint> Began;
-      ForEachLineDab(*Pending, P, 1, TIEDisc(3), TRect(0, 0, W, H), [&](int X, int Y) {
+      ForEachLineDab({*Pending, P}, 1, TIEDisc(3), TRect(0, 0, W, H), [&](int X, int Y) {
         if (!Began && Dabs.ReachesBitmap({X, Y})) Began = TPoint(X, Y);
       });
       if (!Began) {
