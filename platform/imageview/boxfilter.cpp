@@ -35,17 +35,28 @@ void TIEBoxFilter::Render(const TIEViewTransform& View, const TIEShownImage& Ima
   if (Pyramid.Width(0) != Image.Width() || Pyramid.Height(0) != Image.Height())
     Pyramid.Reset(Image.Width(), Image.Height());
   const int Level = TIEPyramid::LevelFor(View.Zoom());
-  FAt.resize(std::size_t(Scr.Width()) + 1);
-  for (std::size_t I = 0; I < FAt.size(); ++I) FAt[I] = View.XScr2Bmp(Scr.Left + int(I));
-  const int First = CoverAlong(FAt, Image.Width(), Level, FAcross);
-  FAt.resize(std::size_t(Scr.Height()) + 1);
-  for (std::size_t I = 0; I < FAt.size(); ++I) FAt[I] = View.YScr2Bmp(Scr.Top + int(I));
-  const int Top = CoverAlong(FAt, Image.Height(), Level, FDown);
-  const int Shown = int(FAcross.size()), Bottom = Top + int(FDown.size());
+  // The spans depend on nothing else, and a repaint of the view asks for them again unchanged.
+  const std::array<double, 9> Key{View.Zoom(),       View.OriginX(),      View.OriginY(),        double(Scr.Left),
+                                  double(Scr.Top),   double(Scr.Right),   double(Scr.Bottom),    double(Image.Width()),
+                                  double(Image.Height())};
+  if (Key != FPlanned) {
+    // Kept only once all are worked out: any allocation on the way may fail.
+    FPlanned = {};
+    FAt.resize(std::size_t(Scr.Width()) + 1);
+    for (std::size_t I = 0; I < FAt.size(); ++I) FAt[I] = View.XScr2Bmp(Scr.Left + int(I));
+    FFirst = CoverAlong(FAt, Image.Width(), Level, FAcross);
+    FAt.resize(std::size_t(Scr.Height()) + 1);
+    for (std::size_t I = 0; I < FAt.size(); ++I) FAt[I] = View.YScr2Bmp(Scr.Top + int(I));
+    FTop = CoverAlong(FAt, Image.Height(), Level, FDown);
+    if (!FAcross.empty()) {
+      FTX0 = FAcross.front().Begin;
+      for (TIEBoxSpan& S : FAcross) S = {S.Begin - FTX0, S.End - FTX0};
+      PlanRuns();
+    }
+    FPlanned = Key;
+  }
+  const int First = FFirst, Top = FTop, Shown = int(FAcross.size()), Bottom = Top + int(FDown.size());
   if (Shown > 0 && !FDown.empty()) {
-    FTX0 = FAcross.front().Begin;
-    for (TIEBoxSpan& S : FAcross) S = {S.Begin - FTX0, S.End - FTX0};
-    PlanRuns();
     const auto Up = [Level](int T) { return int(std::min<long long>((long long)T << Level, 1LL << 30)); };
     Pyramid.Prepare(Image, Level,
                     {Up(FTX0), Up(FDown.front().Begin), Up(FTX0 + FAcross.back().End), Up(FDown.back().End)});

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -66,6 +67,10 @@ class TIEBoxFilter {
   void MeansOfRow(int Rows, TIEPixel* Out) const;
 
   const TIEPixelLoops& FLoops;
+  // What the spans below were worked out for: the view's zoom and origin, the rectangle, the
+  // image's size.
+  std::array<double, 9> FPlanned{};
+  int FFirst = 0, FTop = 0;
   std::vector<int> FAt;
   // The texels each device column and row of the image covers, columns counted from TX0.
   std::vector<TIEBoxSpan> FAcross, FDown;

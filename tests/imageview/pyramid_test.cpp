@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -302,6 +302,32 @@ TEST_P(ZoomedOutView, KeptCurrentThroughEveryKindOfChange) {
     const TIEViewTransform T = MakeView(40 + Any(300), 30 + Any(200), W, H, 100, Zoom);
     ASSERT_EQ(Scene.Render(T), Scene.RenderFresh(T)) << "step " << Step << ": " << What.str() << ", then zoom " << Zoom;
   }
+}
+
+// One filter asked again for the same rectangle at the same zoom, after the view scrolled or
+// with another image in it, draws what a filter new to them draws.
+TEST_P(ZoomedOutView, AFilterAskedAgainDrawsTheViewAsItIsNow) {
+  const auto Fresh = [&](int W, int H) {
+    auto Scene = std::make_unique<TScene>(W, H, 0xFF000000, Kernels());
+    std::mt19937 Random{std::uint32_t(W)};
+    Scene->Randomize(Random);
+    return Scene;
+  };
+  auto Kept = Fresh(333, 250);
+  for (double Zoom : {51.0, 26.0, 12.5})
+    // Reached from other zooms, the origin keeps other fractions of a pixel.
+    for (double Via : {100.0, 77.0, 3.0}) {
+      const TIEViewTransform T = MakeView(120, 90, 333, 250, Via, Zoom);
+      ASSERT_EQ(Kept->Render(T), Fresh(333, 250)->Render(T)) << Zoom << " % from " << Via << " %";
+    }
+  // Views larger than the images: each image at the top-left.
+  Kept->Render(MakeView(400, 300, 333, 250, 100, 51));
+  Kept->Bitmap.Allocate(300, 200, ie24RGB, double(ColorOf(0xFF000000).Value));
+  Kept->Stroke.Reset(300, 200);
+  std::mt19937 Random(300);
+  Kept->Randomize(Random);
+  const TIEViewTransform T = MakeView(400, 300, 300, 200, 100, 51);
+  EXPECT_EQ(Kept->Render(T), Fresh(300, 200)->Render(T)) << "another image";
 }
 
 // Each table's row loops against per-channel means: runs of one texel a pixel and of two, of
