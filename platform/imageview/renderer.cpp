@@ -46,7 +46,8 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEShownImage& Imag
       std::memcpy(Line, Previous, std::size_t(Scr.Width()) * sizeof(TIEPixel));
       continue;
     }
-    FLoops.Fill(Line, First, Out.Background);
+    // A repaint's rectangles mostly lie inside the image: no call for an empty margin.
+    if (First > 0) FLoops.Fill(Line, First, Out.Background);
     if (Straight) {
       Image.ReadRow(Y, X0, X0 + Shown, Line + First);
     } else {
@@ -54,7 +55,7 @@ void TIERenderer::Render(const TIEViewTransform& View, const TIEShownImage& Imag
       Image.ReadRow(Y, X0, X0 + int(FSource.size()), FSource.data());
       FLoops.Magnify(FSource.data(), FColumns.data(), Shown, Line + First);
     }
-    FLoops.Fill(Line + Last, Scr.Width() - Last, Out.Background);
+    if (Last < Scr.Width()) FLoops.Fill(Line + Last, Scr.Width() - Last, Out.Background);
     Previous = Line;
     PreviousY = Y;
   }
