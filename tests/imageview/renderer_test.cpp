@@ -107,6 +107,7 @@ TEST_F(RendererTest, EveryZoomPathMatchesThePixelByPixelView) {
       {"100 %, scrolled by half pixels", {{40, 30, 100}, {40, 30, 400}, {40, 30, 100}, {100, 80, 100}},
        {0, 0, 100, 80}, true},
       {"100 %, only background", {{200, 120, 100}}, {160, 0, 200, 120}, false},
+      {"100 %, one column of background each side", {{200, 120, 100}}, {-1, 0, 151, 120}, true},
       {"zoomed in 400 %", {{200, 120, 400}}, {0, 0, 200, 120}, false},
       {"zoomed in 400 %, with the stroke", {{200, 120, 400}}, {0, 0, 200, 120}, true},
       {"zoomed in 250 %, fractional", {{200, 120, 250}}, {3, 1, 197, 119}, true},
