@@ -6,6 +6,11 @@
 TIEDisc::TIEDisc(int ASize) : Size(std::clamp(ASize, 1, 4096)), Lo(-(Size / 2)), Hi((Size - 1) / 2), FLast{} {
   if (Size <= KeptRows)
     for (int Row = 0; Row < Size; ++Row) FLast[Row] = std::uint8_t(LastOf(Size, Lo + Row));
+  for (int Row = 0; Row < Size && Size <= 8; ++Row) {
+    int First, Last;
+    RowRun(Lo + Row, First, Last);
+    FBlock |= ((std::uint64_t(2) << (Last - Lo)) - (std::uint64_t(1) << (First - Lo))) << 8 * Row;
+  }
 }
 
 namespace {
@@ -66,6 +71,32 @@ std::uint64_t Kept(const TIESprayGenerator& Random, std::uint64_t First, std::ui
   return Bits;
 }
 
+// A brush up to 8 across, the start-up brush among them: its box in one word, whose bits run in
+// the order of the draws, and no loop over rows or words to set up.
+void SmallDab(TPoint At, const TIEDisc& Disc, const TRect& Box, std::uint64_t Below, bool Spray,
+              TIESprayGenerator& Random, TBatch& Batch) {
+  const int C0 = int((long long)Box.Left - ((long long)At.X + Disc.Lo));
+  const int R0 = int((long long)Box.Top - ((long long)At.Y + Disc.Lo));
+  const int W = int((long long)Box.Right - Box.Left), H = int((long long)Box.Bottom - Box.Top);
+  const std::uint64_t Cols = (((std::uint64_t(1) << W) - 1) << C0) * 0x0101010101010101ull;
+  const std::uint64_t Rows = (H == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * H)) - 1) << (8 * R0);
+  const std::uint64_t In = Disc.Block() & Cols & Rows;
+  std::uint64_t Keep = In;
+  if (Spray) {
+    TIESprayGenerator Draws = Random;  // a local copy: no store between the draws
+    Keep = 0;
+    for (std::uint64_t M = In; M; M &= M - 1) Keep |= std::uint64_t((Draws.Next() >> 11) < Below) << __builtin_ctzll(M);
+    Random = Draws;
+    if (Keep == 0 && In != 0) {
+      // As the plain way: the draws' count of pixels, then one of them at random.
+      Keep = In;
+      for (std::uint64_t Pick = Random.Below(std::uint64_t(__builtin_popcountll(In))); Pick; --Pick) Keep &= Keep - 1;
+      Keep &= ~(Keep - 1);
+    }
+  }
+  for (int R = 0; R < H; ++R) Batch.Add(Box.Top + R, Box.Left, Keep >> (8 * (R0 + R) + C0) & 0xFF);
+}
+
 }  // namespace
 
 void PaintDabRows(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, const TRect& Clip,
@@ -76,6 +107,7 @@ void PaintDabRows(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, co
   const bool Spray = Tip.Fill == iebfSpray;
   const std::uint64_t Below = Spray ? SprayDrawsBelow(Tip.Density) : 0;
   TBatch Batch(Sink);
+  if (Disc.Size <= 8) return SmallDab(At, Disc, Box, Below, Spray, Random, Batch);
   std::uint64_t Inside = 0;  // and so the draws made
   bool Painted = false;
   for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
