@@ -116,7 +116,12 @@ inline void TIEStroke::IntoTiles(const TRun& Run) {
   const std::size_t RowAt = std::size_t(Run.Y % TileSize);
   const std::size_t TileRow = std::size_t(Run.Y / TileSize) * FTilesAcross;
   ForEachTilePiece(Run.X0, Run.Bits, [&](int TileX, std::uint64_t Mine) {
-    TStrokeTile* Tile = FTiles[TileRow + std::size_t(TileX)].get();
+    TStrokeTile* Tile = TileFor(TileRow + std::size_t(TileX));
+    // The stroke is dropped whole then, so the pieces of the run written already do no harm.
+    if (!Tile) {
+      FLost = true;
+      return;
+    }
     Tile->Covered[RowAt] |= Mine;
     for (; Mine; Mine &= Mine - 1) Tile->Pixels[RowAt * TileSize + std::size_t(__builtin_ctzll(Mine))] = Run.Pixel;
   });
@@ -150,9 +155,6 @@ void TIEStroke::PlotRow(int Y, int X0, std::uint64_t Bits, TIEPixel Pixel) {
     FInTiles = true;
     for (const TRun& Kept : FRuns) IntoTiles(Kept);
     FRuns.clear();
-  } else if (!HasTiles(Run)) {
-    FLost = true;
-    return;
   }
   IntoTiles(Run);
 }
