@@ -57,6 +57,8 @@ void TIEStroke::Clear() {
 }
 
 bool TIEStroke::Reset(int BitmapWidth, int BitmapHeight) {
+  // Every stamp of a dotted figure starts here, with the last one merged: nothing to clear.
+  if (FBounds.IsEmpty() && !FLost && BitmapWidth == FWidth && BitmapHeight == FHeight) return true;
   Clear();
   if (BitmapWidth == FWidth && BitmapHeight == FHeight) return true;
   // Fitted to nothing until the tiles' places are had.
