@@ -6,11 +6,6 @@
 TIEDisc::TIEDisc(int ASize) : Size(std::clamp(ASize, 1, 4096)), Lo(-(Size / 2)), Hi((Size - 1) / 2), FLast{} {
   if (Size <= KeptRows)
     for (int Row = 0; Row < Size; ++Row) FLast[Row] = std::uint8_t(LastOf(Size, Lo + Row));
-  for (int Row = 0; Row < Size && Size <= 8; ++Row) {
-    int First, Last;
-    RowRun(Lo + Row, First, Last);
-    FBlock |= ((std::uint64_t(2) << (Last - Lo)) - (std::uint64_t(1) << (First - Lo))) << 8 * Row;
-  }
 }
 
 namespace {
@@ -71,25 +66,6 @@ std::uint64_t Kept(const TIESprayGenerator& Random, std::uint64_t First, std::ui
   return Bits;
 }
 
-// A brush up to 8 across, the start-up brush among them: its box in one word, a byte a row, whose
-// bits run in the order of the draws, and no loop over rows and words to set up. Returns the
-// draws made.
-std::uint64_t SmallDab(TPoint At, const TIEDisc& Disc, const TRect& Box, bool Spray, std::uint64_t Below,
-                       const TIESprayGenerator& Random, TBatch& Batch, bool& Painted) {
-  const int C0 = int((long long)Box.Left - ((long long)At.X + Disc.Lo));
-  const int R0 = int((long long)Box.Top - ((long long)At.Y + Disc.Lo));
-  const int W = int((long long)Box.Right - Box.Left), H = int((long long)Box.Bottom - Box.Top);
-  const std::uint64_t Cols = (((std::uint64_t(1) << W) - 1) << C0) * 0x0101010101010101ull;
-  const std::uint64_t Rows = (H == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * H)) - 1) << (8 * R0);
-  const std::uint64_t In = Disc.Block() & Cols & Rows;
-  std::uint64_t Keep = Spray ? 0 : In, Draw = 0;
-  for (std::uint64_t M = In; M && Spray; M &= M - 1)
-    Keep |= std::uint64_t((Random.Peek(++Draw) >> 11) < Below) << __builtin_ctzll(M);
-  for (int R = 0; R < H; ++R) Batch.Add(Box.Top + R, Box.Left, Keep >> (8 * (R0 + R) + C0) & 0xFF);
-  Painted = Keep != 0;
-  return Draw;
-}
-
 }  // namespace
 
 void PaintDabRows(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, const TRect& Clip,
@@ -102,8 +78,7 @@ void PaintDabRows(TPoint At, const TIEDabTip& Tip, TIESprayGenerator& Random, co
   TBatch Batch(Sink);
   std::uint64_t Inside = 0;  // and so the draws made
   bool Painted = false;
-  if (Disc.Size <= 8) Inside = SmallDab(At, Disc, Box, Spray, Below, Random, Batch, Painted);
-  for (int PY = Box.Top; PY < Box.Bottom && Disc.Size > 8; ++PY) {
+  for (int PY = Box.Top; PY < Box.Bottom; ++PY) {
     const auto [Left, Right] = RunOf(Disc, At, Box, PY);
     if (Left >= Right) continue;
     // Left >= Box.Left: the words from the box's left are a shift apart.

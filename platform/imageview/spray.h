@@ -70,8 +70,6 @@ struct TIEDisc {
     Last = Size <= KeptRows ? FLast[DY - Lo] : LastOf(Size, DY);
     First = (Size % 2 == 0 ? -1 : 0) - Last;
   }
-  // Up to size 8, the disc's box in one word, a byte a row: bit 8 * row + column.
-  std::uint64_t Block() const { return FBlock; }
   // The box of pixels a dab at (X, Y) may cover. Inline: every dab asks.
   TRect BoxAt(int X, int Y) const {
     // Sums of two ints are exact in 64 bits, so they saturate there.
@@ -95,5 +93,4 @@ struct TIEDisc {
   // as much as their random draws. A larger brush's rows are long enough to pay for their roots.
   static constexpr int KeptRows = 64;
   std::uint8_t FLast[KeptRows];
-  std::uint64_t FBlock = 0;
 };
