@@ -132,7 +132,9 @@ TEST_F(PaintPathTest, EveryMoveIsPaintedAsItComesHoweverFastTheyCome) {
     SCOPED_TRACE(When);
     if (std::string(When) != "first shown") {
       Form->hide();
-      QCoreApplication::processEvents();
+      // X11 says so only once the server has unmapped the window; a show before that would find
+      // the window still exposed and not wait for its new exposure.
+      ASSERT_TRUE(WaitFor([&] { return !Form->windowHandle()->isExposed(); }));
       Form->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(Form, TimeoutMs));
       ASSERT_TRUE(WaitFor([&] { return !Iv->FramePending(); }));
