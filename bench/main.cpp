@@ -100,8 +100,9 @@ class TTableReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context& C) override {
     if (Platform == "offscreen")
-      std::fprintf(stderr, "%d cores at %.0f MHz; Google Benchmark %s\n", C.cpu_info.num_cpus,
-                   C.cpu_info.cycles_per_second / 1e6, Smoke ? "(smoke run: each row once)" : "");
+      std::fprintf(stderr, "%d cores at %.0f MHz; Google Benchmark %s%s\n", C.cpu_info.num_cpus,
+                   C.cpu_info.cycles_per_second / 1e6, BRISVANE_BENCHMARK_VERSION,
+                   Smoke ? " (smoke run: each row once)" : "");
     return true;
   }
 
