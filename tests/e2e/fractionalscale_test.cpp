@@ -119,21 +119,11 @@ class FractionalScale : public ::testing::TestWithParam<double> {
     return QImage::fromData(P.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
   }
 
-  // The view's top-left corner in the output: the first row with a run of the image's blue as
-  // wide as a view shows.
+  // The view's top-left corner in the output: where the image's blue first runs as wide as a
+  // view shows it.
   static std::optional<QPoint> ViewOrigin(const QImage& I) {
-    for (int Y = 0; Y < I.height(); ++Y) {
-      const auto* Row = reinterpret_cast<const QRgb*>(I.constScanLine(Y));
-      for (int X = 0, Run = 0; X <= I.width(); ++X) {
-        if (X < I.width() && Row[X] == ImageBlue) {
-          ++Run;
-          continue;
-        }
-        if (Run >= 1000) return QPoint(X - Run, Y);
-        Run = 0;
-      }
-    }
-    return std::nullopt;
+    const auto Run = FirstRun(I, ImageBlue, 1000);
+    return Run ? std::optional(Run->first) : std::nullopt;
   }
 
   QTemporaryDir ServerRuntime, Runtime;  // the compositor's, and its clients'

@@ -20,7 +20,7 @@
 #include <optional>
 
 #include "Unit5.h"
-#include "support/displayserver.h"
+#include "inprocess.h"
 #include "vcl/application.h"
 #include "vcl/input.h"
 
@@ -284,13 +284,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "QT_QPA_PLATFORM must name xcb or wayland\n");
     return 2;
   }
-  TDisplayServer Server(Kind, 1600, 1200);
-  if (!Server.Error().empty()) {
-    std::fprintf(stderr, "%s\n", Server.Error().c_str());
-    return 1;
-  }
-  Server.Export();
-  new QApplication(argc, argv);
-  Application->Initialize();
-  Server.ExitWithToolkitUp(RUN_ALL_TESTS());
+  RunTestsInProcess(argc, argv, Kind);
 }

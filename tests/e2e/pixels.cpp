@@ -28,6 +28,22 @@ int CountOtherThan(const QImage& Shot, const QRect& Area, std::initializer_list<
   return Count;
 }
 
+std::optional<std::pair<QPoint, int>> FirstRun(const QImage& Shot, QRgb Colour, int MinLength) {
+  const QImage I = Shot.convertToFormat(QImage::Format_RGB32);
+  for (int Y = 0; Y < I.height(); ++Y) {
+    const auto* Row = reinterpret_cast<const QRgb*>(I.constScanLine(Y));
+    for (int X = 0, Run = 0; X <= I.width(); ++X) {
+      if (X < I.width() && Row[X] == Colour) {
+        ++Run;
+        continue;
+      }
+      if (Run >= MinLength) return std::pair(QPoint(X - Run, Y), Run);
+      Run = 0;
+    }
+  }
+  return std::nullopt;
+}
+
 namespace {
 double DistanceToSegment(QPointF P, QPointF A, QPointF B) {
   const QPointF AB = B - A;

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // At start-up, at 100 % zoom, window pixels are image pixels in the view.
@@ -30,6 +31,9 @@ std::vector<QPoint> WhitePixels(const QImage& Shot, const QRect& Area = ViewArea
 bool WhiteNear(const QImage& Shot, QPoint P, int Reach = 2);
 // Pixels of Area in none of the colours.
 int CountOtherThan(const QImage& Shot, const QRect& Area, std::initializer_list<QRgb> Colours);
+// The first run of at least MinLength pixels of Colour along a row, rows from the top: where it
+// begins, and its length. A window's image found in a shot of a whole output.
+std::optional<std::pair<QPoint, int>> FirstRun(const QImage& Shot, QRgb Colour, int MinLength);
 
 double DistanceToPath(QPoint P, const Path& Along);
 // Points every few pixels along each segment, ends included: where a stroke must have paint.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Unit5.h"
-#include "support/displayserver.h"
+#include "inprocess.h"
 #include "vcl/application.h"
 #include "vcl/input.h"
 
@@ -72,13 +72,5 @@ TEST(WaylandClose, TakesAFrameWhenTheCompositorAnswers) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  TDisplayServer Server(TDisplayServer::Wayland, 1600, 1200);
-  if (!Server.Error().empty()) {
-    std::fprintf(stderr, "%s\n", Server.Error().c_str());
-    return 1;
-  }
-  Server.Export();
-  new QApplication(argc, argv);
-  Application->Initialize();
-  Server.ExitWithToolkitUp(RUN_ALL_TESTS());
+  RunTestsInProcess(argc, argv, TDisplayServer::Wayland);
 }

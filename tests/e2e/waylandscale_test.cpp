@@ -80,23 +80,6 @@ class WaylandAtScale2 : public ::testing::Test {
     return QImage::fromData(P.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
   }
 
-  // The image's top-left corner in the output: the first row that holds a run of its blue as
-  // wide as the view shows the image; also that run's length.
-  std::optional<std::pair<QPoint, int>> Image(const QImage& I) {
-    for (int Y = 0; Y < I.height(); ++Y) {
-      const auto* Row = reinterpret_cast<const QRgb*>(I.constScanLine(Y));
-      for (int X = 0, Run = 0; X <= I.width(); ++X) {
-        if (X < I.width() && Row[X] == ImageBlue) {
-          ++Run;
-          continue;
-        }
-        if (Run >= 1000) return std::pair(QPoint(X - Run, Y), Run);
-        Run = 0;
-      }
-    }
-    return std::nullopt;
-  }
-
   QTemporaryDir Runtime;
   QProcessEnvironment Env;
   std::optional<TDisplayServer> Server;
@@ -110,7 +93,8 @@ TEST_F(WaylandAtScale2, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
   QElapsedTimer Clock;
   Clock.start();
   for (; Clock.elapsed() < 20000; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
-    Found = Image(Shot());
+    // The image's top-left corner: where its blue first runs as wide as the view shows it.
+    Found = FirstRun(Shot(), ImageBlue, 1000);
     if (Found && Before && *Found == *Before) break;
     Before = Found;
   }
