@@ -42,11 +42,15 @@ trap 'rm -f "$before"' EXIT
   while [ "$d" != / ]; do d=$(dirname "$d"); [ ! -d "$d" ] || echo "$d"; done
 } >"$before"
 
+# The record make uninstall reads. CMake's own manifest is not it: every run of CPack in this tree
+# (make package, the package tests) writes that anew with the package's files.
+record="$build/installed_files.txt"
 dirs="$build/install_directories.txt"
 earlier=""
 # A second install over the first keeps the first one's record: it made those directories too.
-[ ! -f "$build/install_manifest.txt" ] || [ ! -f "$dirs" ] || earlier=$(cat "$dirs")
+[ ! -f "$record" ] || [ ! -f "$dirs" ] || earlier=$(cat "$dirs")
 cmake --install "$build" --prefix "$prefix" --strip
+cp -- "$build/install_manifest.txt" "$record"
 
 # Deepest first, as make uninstall removes them; recorded without DESTDIR, as the manifest is.
 while IFS= read -r f || [ -n "$f" ]; do
@@ -56,6 +60,6 @@ while IFS= read -r f || [ -n "$f" ]; do
     echo "${d#"$root"}"
     d=$(dirname "$d")
   done
-done <"$build/install_manifest.txt" | { [ -z "$earlier" ] || echo "$earlier"; cat; } | sort -ru >"$dirs"
-# The manifest and the list are the tree's record for make uninstall; they belong to the tree's user too.
-[ "$builder" = "$(id -un)" ] || chown "$builder:$(id -gn "$builder")" "$build/install_manifest.txt" "$dirs"
+done <"$record" | { [ -z "$earlier" ] || echo "$earlier"; cat; } | sort -ru >"$dirs"
+# The records for make uninstall belong to the tree's user too.
+[ "$builder" = "$(id -un)" ] || chown "$builder:$(id -gn "$builder")" "$build/install_manifest.txt" "$record" "$dirs"

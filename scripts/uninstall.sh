@@ -4,7 +4,7 @@
 # it, and the directories it made once they are empty, under DESTDIR as the install was. A file the package manager owns (the .deb installed
 # over a `make install` to /usr) is left to it.
 set -euo pipefail
-manifest="$1/install_manifest.txt"
+manifest="$1/installed_files.txt"
 destdir=${DESTDIR:-}
 if [ ! -f "$manifest" ]; then
   echo "Nothing to uninstall: $manifest is missing (make install writes it)." >&2
@@ -26,4 +26,4 @@ if [ -f "$dirs" ]; then
     [ -n "$(ls -A -- "$destdir$d")" ] || rmdir -v -- "$destdir$d"
   done <"$dirs"
 fi
-rm -f -- "$manifest" "$dirs"
+rm -f -- "$manifest" "$dirs" "$1/install_manifest.txt"

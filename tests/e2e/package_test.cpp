@@ -2,6 +2,7 @@
 // The .deb as a user gets it: unpacked into a root of its own (nothing is installed on the
 // machine), checked as a desktop would find it, and its program run from there.
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
@@ -151,6 +152,32 @@ TEST(Package, DesktopFindsEntryIconAndMetainfoByTheApplicationId) {
   const QByteArray Xml = Metainfo.readAll();
   EXPECT_TRUE(Xml.contains("<id>" + AppId.toUtf8() + "</id>"));
   EXPECT_TRUE(Xml.contains(">" + AppId.toUtf8() + ".desktop</launchable>"));
+}
+
+// The files under a directory, by their paths from it.
+static QStringList FilesUnder(const QString& Top) {
+  QStringList Files;
+  QDirIterator It(Top, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (It.hasNext()) Files << It.next().mid(Top.size());
+  Files.sort();
+  return Files;
+}
+
+// make install puts the package's files in place, but none that only a package has use for.
+TEST(Package, MakeInstallInstallsItsFilesButWhatOnlyThePackageNeeds) {
+  ASSERT_FALSE(Root().isEmpty()) << "the package did not unpack to a program";
+  QTemporaryDir Into;
+  ASSERT_TRUE(Into.isValid());
+  RunTool(BRISVANE_CMAKE, {"--install", BRISVANE_BUILD_DIR, "--prefix", Into.filePath("usr")});
+  const QStringList Packaged = FilesUnder(Root()), Installed = FilesUnder(Into.path());
+  ASSERT_TRUE(Installed.contains("/usr/bin/brisvane"));
+  for (const QString& File : Installed) {
+    EXPECT_TRUE(Packaged.contains(File)) << File.toStdString() << " is installed but not in the package";
+    EXPECT_FALSE(File.startsWith("/usr/share/lintian/")) << File.toStdString() << " is the package's own";
+  }
+  for (const QString& File : Packaged)
+    EXPECT_TRUE(Installed.contains(File) || File.startsWith("/usr/share/lintian/overrides/"))
+        << File.toStdString() << " is in the package but not installed";
 }
 
 class InstalledProgram : public ProgramFixture {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# `sudo make install` in a user's fresh checkout, then that user's `make run`, then
-# `make uninstall`: the tree stays the user's, the window opens, and nothing is left behind, not even
-# a directory, while what was there before stays.
+# `sudo make install` in a user's fresh checkout, then that user's `make run` and a package built
+# in the tree, then `make uninstall`: the tree stays the user's, the window opens, and nothing is
+# left behind, not even a directory, while what was there before stays.
 # A throwaway user owns a copy of the sources; the install goes into a DESTDIR.
 #   install_test.sh SOURCE_DIR
 set -uo pipefail
@@ -40,13 +40,15 @@ tar -C "$src" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$tree" -xf
 chown -R "$user:" "$tree" "$runtime"
 chmod 700 "$runtime"
 # What a system has before: some of the directories the install uses, one of them empty. They stay.
-mkdir -p "$root/usr/share/applications" "$root/usr/share/icons/hicolor/48x48/apps"
-touch "$root/usr/share/icons/hicolor/48x48/apps/other.png"
+# Not the package's /usr: the package built below must not change what make uninstall removes.
+prefix=/usr/local
+mkdir -p "$root$prefix/share/applications" "$root$prefix/share/icons/hicolor/48x48/apps"
+touch "$root$prefix/share/icons/hicolor/48x48/apps/other.png"
 before=$(find "$root" | sort)
 
 # As sudo runs it: root, with SUDO_USER naming the user.
 echo "== sudo make install"
-if ! env SUDO_USER="$user" make -C "$tree" install PREFIX=/usr DESTDIR="$root" JOBS="$jobs" >"$work/install.log" 2>&1; then
+if ! env SUDO_USER="$user" make -C "$tree" install PREFIX="$prefix" DESTDIR="$root" JOBS="$jobs" >"$work/install.log" 2>&1; then
   cat "$work/install.log"
   fail "make install failed"
 fi
@@ -58,11 +60,12 @@ for v in GTest_DIR rapidcheck_DIR benchmark_DIR X11_X11_LIB DESKTOP_FILE_VALIDAT
   ! grep -q "^$v:" "$tree/build/CMakeCache.txt" || fail "the program's own build looked for $v, which only the tests use"
 done
 
-for f in usr/bin/brisvane usr/share/man/man1/brisvane.1.gz usr/share/doc/brisvane/copyright \
-  usr/share/doc/brisvane/changelog.gz usr/share/applications/org.brisvane.Brisvane.desktop; do
-  [ -f "$root/$f" ] || fail "make install did not install /$f"
+for f in bin/brisvane share/man/man1/brisvane.1.gz share/doc/brisvane/copyright \
+  share/doc/brisvane/changelog.gz share/applications/org.brisvane.Brisvane.desktop; do
+  [ -f "$root$prefix/$f" ] || fail "make install did not install $prefix/$f"
 done
-file -b "$root/usr/bin/brisvane" | grep -q ', stripped' || fail "the installed program is not stripped: $(file -b "$root/usr/bin/brisvane")"
+file -b "$root$prefix/bin/brisvane" | grep -q ', stripped' ||
+  fail "the installed program is not stripped: $(file -b "$root$prefix/bin/brisvane")"
 
 # The user's own make run afterwards: it builds in the same tree and shows the window.
 echo "== make run, as $user"
@@ -88,6 +91,12 @@ fi
 kill -- "-$run_pid" 2>/dev/null
 wait "$run_pid" 2>/dev/null
 run_pid=""
+
+# A package built in the same tree, as make package or the package tests do.
+echo "== a package, as $user"
+mkdir "$work/package" && chown "$user:" "$work/package"
+runuser -u "$user" -- cpack -G DEB --config "$tree/build/CPackConfig.cmake" -B "$work/package" >"$work/package.log" 2>&1 ||
+  { cat "$work/package.log"; fail "the package did not build"; }
 
 echo "== make uninstall"
 make -C "$tree" uninstall DESTDIR="$root" >"$work/uninstall.log" 2>&1 || { cat "$work/uninstall.log"; fail "make uninstall failed"; }
