@@ -191,43 +191,81 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
     const QPoint P = Origin + QPoint(101 + 41 * int(Table.size()), 301 + 7 * int(Table.size()));
     Table.push_back({QPointF(P) + QPointF(Dx, Dy), P + QPoint(Dx > 0.5, Dy > 0.5)});
   }
-  // The spray puts down a quarter of the dab's disc each time: forty presses cover it.
-  for (const TCase& C : Table) {
-    ASSERT_TRUE(MoveTo(C.Pointer)) << Wire->Error();
-    for (int N = 0; N < 40; ++N) ASSERT_TRUE(Wire->Button(true) && Wire->Button(false)) << Wire->Error();
-  }
-  // Off the window, where the compositor may draw its cursor.
-  ASSERT_TRUE(MoveTo(QPointF(OutputSize.width() - 1, OutputSize.height() - 1))) << Wire->Error();
   const auto Near = [](QPoint P) { return QRect(P.x() - 4, P.y() - 4, 9, 9); };
 
+  // Without fractional scale the compositor announces the next whole scale, the window is drawn
+  // at it, and each buffer pixel covers Scale / Whole device pixels. A press at surface position p
+  // paints a dab of 3 buffer pixels centred on buffer pixel floor(p * Whole + 1/2): in the output,
+  // a square of 3 * Scale / Whole device pixels. Each device pixel wholly inside it must show
+  // paint, and none that misses it (a buffer pixel off moves it by 0.625 device pixels at 1.25,
+  // 0.75 at 1.5).
+  const double Whole = std::ceil(Scale), Step = Scale / Whole;
+  const auto Footprint = [&](double Device) {
+    const double B = std::floor(Device / Scale * Whole + 0.5);
+    return std::pair((B - 1) * Step, (B + 2) * Step);
+  };
+  // Device pixels that show paint where they must not, or none where they must.
+  const auto Misplaced = [&](const QImage& I, const TCase& C) {
+    const auto [Left, Right] = Footprint(C.Pointer.x());
+    const auto [Top, Bottom] = Footprint(C.Pointer.y());
+    std::vector<QPoint> Wrong;
+    const QRect Area = Near(C.Paint).intersected(I.rect());
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+      for (int X = Area.left(); X <= Area.right(); ++X) {
+        const bool Painted = Whiteness(I.pixel(X, Y)) > 0.5;
+        const bool Inside = X >= Left && X + 1 <= Right && Y >= Top && Y + 1 <= Bottom;
+        const bool Touches = X + 1 > Left && X < Right && Y + 1 > Top && Y < Bottom;
+        if (Painted ? !Touches : Inside) Wrong.emplace_back(X, Y);
+      }
+    return Wrong;
+  };
+  // With it, the white around a dab's pixel, which must be the 3 x 3 dab centred there.
+  const auto Box = [&](const QImage& I, QPoint P) {
+    QRect B;
+    for (const QPoint& W : WhitePixels(I, Near(P))) B = B.united(QRect(W, QSize(1, 1)));
+    return B;
+  };
+  const auto Dab = [](QPoint P) { return QRect(P - QPoint(1, 1), QSize(3, 3)); };
+  const auto Shows = [&](const QImage& I, const TCase& C) {
+    return Fractional ? Box(I, C.Paint) == Dab(C.Paint) : Misplaced(I, C).empty();
+  };
   if (!Fractional) {
-    // The compositor announces the next whole scale, the window is drawn at it, and each buffer
-    // pixel covers Scale / Whole device pixels. A press at surface position p paints a dab of 3
-    // buffer pixels centred on buffer pixel floor(p * Whole + 1/2): in the output, a square of
-    // 3 * Scale / Whole device pixels. Each device pixel wholly inside it must show paint, and none
-    // that misses it (a buffer pixel off moves it by 0.625 device pixels at 1.25, 0.75 at 1.5).
     std::cout << "sway offers no fractional scale: the window is scaled by the compositor, clicks checked only\n";
     ASSERT_EQ(Origin, QPoint(0, 0)) << "sway puts a lone window at the output's top-left";
-    const double Whole = std::ceil(Scale), Step = Scale / Whole;
-    const auto Footprint = [&](double Device) {
-      const double B = std::floor(Device / Scale * Whole + 0.5);
-      return std::pair((B - 1) * Step, (B + 2) * Step);
-    };
-    // Device pixels that show paint where they must not, or none where they must.
-    const auto Misplaced = [&](const QImage& I, const TCase& C) {
-      const auto [Left, Right] = Footprint(C.Pointer.x());
-      const auto [Top, Bottom] = Footprint(C.Pointer.y());
-      std::vector<QPoint> Wrong;
-      const QRect Area = Near(C.Paint).intersected(I.rect());
-      for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
-        for (int X = Area.left(); X <= Area.right(); ++X) {
-          const bool Painted = Whiteness(I.pixel(X, Y)) > 0.5;
-          const bool Inside = X >= Left && X + 1 <= Right && Y >= Top && Y + 1 <= Bottom;
-          const bool Touches = X + 1 > Left && X < Right && Y + 1 > Top && Y < Bottom;
-          if (Painted ? !Touches : Inside) Wrong.emplace_back(X, Y);
-        }
-      return Wrong;
-    };
+  }
+
+  // Device pixels near a position that show paint.
+  const auto Painted = [&](const QImage& I, const TCase& C) {
+    int Count = 0;
+    const QRect Area = Near(C.Paint).intersected(I.rect());
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+      for (int X = Area.left(); X <= Area.right(); ++X) Count += Whiteness(I.pixel(X, Y)) > 0.5;
+    return Count;
+  };
+
+  // The spray puts down about a quarter of the dab's disc a press, so a position takes a dozen or
+  // so, and forty leave no pixel bare. They go five at a time, the next five once the screen
+  // shows more paint (or half a second has passed): the compositor queues the events of a program
+  // that falls behind, and drops the program once that queue overflows (4 KB in Debian 12's
+  // libwayland: some forty clicks with the frames they paint), as a loaded machine showed. The
+  // compositor draws the cursor into its output, so the screen is read with the pointer away.
+  const QPointF Away(OutputSize.width() - 1, OutputSize.height() - 1);
+  for (const TCase& C : Table) {
+    ASSERT_TRUE(MoveTo(Away)) << Wire->Error();
+    QImage Now = Shot();
+    for (int Presses = 0; Presses < 40 && !Shows(Now, C); Presses += 5) {
+      const int Before = Painted(Now, C);
+      ASSERT_TRUE(MoveTo(C.Pointer)) << Wire->Error();
+      for (int N = 0; N < 5; ++N) ASSERT_TRUE(Wire->Button(true) && Wire->Button(false)) << Wire->Error();
+      ASSERT_TRUE(MoveTo(Away)) << Wire->Error();
+      Clock.restart();
+      do
+        Now = Shot();
+      while (Painted(Now, C) == Before && Clock.elapsed() < 500);
+    }
+  }
+
+  if (!Fractional) {
     QImage Last, Previous;
     Clock.restart();
     for (; Clock.elapsed() < 8000; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
@@ -249,12 +287,6 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
     return;
   }
 
-  const auto Box = [&](const QImage& I, QPoint P) {
-    QRect B;
-    for (const QPoint& W : WhitePixels(I, Near(P))) B = B.united(QRect(W, QSize(1, 1)));
-    return B;
-  };
-  const auto Dab = [](QPoint P) { return QRect(P - QPoint(1, 1), QSize(3, 3)); };
   QImage Last;
   Clock.restart();
   for (; Clock.elapsed() < 8000; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
