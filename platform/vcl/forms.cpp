@@ -100,12 +100,16 @@ void TForm::setVisible(bool Visible) {
 }
 
 namespace {
-// Sees the window's answer to an update request, or its expose, and lets both go on.
+// Sees the window's answer to an update request, or its expose, and lets both go on. A frame the
+// compositor has not answered in time unexposes the window, but its callback is still alive: only
+// the expose that its late answer brings counts.
 class TFrameWatch : public QObject {
  public:
   bool Answered = false;
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::UpdateRequest || Event->type() == QEvent::Expose) Answered = true;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::UpdateRequest ||
+        (Event->type() == QEvent::Expose && static_cast<QWindow*>(Watched)->isExposed()))
+      Answered = true;
     return false;
   }
 };
