@@ -243,17 +243,28 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
     return Count;
   };
 
+  // The compositor's cursor, a black arrow edged in white, still drawn near a position: pixels
+  // darker than the image's blue, which neither the image nor the paint has.
+  const auto CursorOver = [&](const QImage& I, const TCase& C) {
+    const QRect Area = Near(C.Paint).intersected(I.rect());
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+      for (int X = Area.left(); X <= Area.right(); ++X)
+        if (qGreen(I.pixel(X, Y)) < qGreen(ImageBlue) / 2) return true;
+    return false;
+  };
+
   // The spray puts down about a quarter of the dab's disc a press, so a position takes a dozen or
   // so, and forty leave no pixel bare. They go five at a time, the next five once the screen
   // shows more paint (or half a second has passed): the compositor queues the events of a program
   // that falls behind, and drops the program once that queue overflows (4 KB in Debian 12's
   // libwayland: some forty clicks with the frames they paint), as a loaded machine showed. The
-  // compositor draws the cursor into its output, so the screen is read with the pointer away.
+  // compositor draws the cursor into its output, so the screen is read with the pointer away, and
+  // a shot that still shows it there is not taken for paint.
   const QPointF Away(OutputSize.width() - 1, OutputSize.height() - 1);
   for (const TCase& C : Table) {
     ASSERT_TRUE(MoveTo(Away)) << Wire->Error();
     QImage Now = Shot();
-    for (int Presses = 0; Presses < 40 && !Shows(Now, C); Presses += 5) {
+    for (int Presses = 0; Presses < 40 && (CursorOver(Now, C) || !Shows(Now, C)); Presses += 5) {
       const int Before = Painted(Now, C);
       ASSERT_TRUE(MoveTo(C.Pointer)) << Wire->Error();
       for (int N = 0; N < 5; ++N) ASSERT_TRUE(Wire->Button(true) && Wire->Button(false)) << Wire->Error();
@@ -261,14 +272,14 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
       Clock.restart();
       do
         Now = Shot();
-      while (Painted(Now, C) == Before && Clock.elapsed() < 500);
+      while ((CursorOver(Now, C) || Painted(Now, C) == Before) && Clock.elapsed() < 500);
     }
   }
 
   if (!Fractional) {
     QImage Last, Previous;
     Clock.restart();
-    for (; Clock.elapsed() < 8000; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+    for (; Clock.elapsed() < 15000; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
       Previous = Last;
       Last = Shot();
       if (Last == Previous &&
@@ -289,7 +300,7 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
 
   QImage Last;
   Clock.restart();
-  for (; Clock.elapsed() < 8000; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+  for (; Clock.elapsed() < 15000; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
     Last = Shot();
     if (std::all_of(Table.begin(), Table.end(), [&](const TCase& C) { return Box(Last, C.Paint) == Dab(C.Paint); }))
       break;
