@@ -283,7 +283,7 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
       Previous = Last;
       Last = Shot();
       if (Last == Previous &&
-          std::all_of(Table.begin(), Table.end(), [&](const TCase& C) { return Misplaced(Last, C).empty(); }))
+          std::all_of(Table.begin(), Table.end(), [&](const TCase& C) { return Shows(Last, C); }))
         break;
     }
     for (const TCase& C : Table) {
@@ -302,7 +302,7 @@ TEST_P(FractionalScale, TheImageShowsOneToOneAndClicksPaintOnThePointersDevicePi
   Clock.restart();
   for (; Clock.elapsed() < 15000; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
     Last = Shot();
-    if (std::all_of(Table.begin(), Table.end(), [&](const TCase& C) { return Box(Last, C.Paint) == Dab(C.Paint); }))
+    if (std::all_of(Table.begin(), Table.end(), [&](const TCase& C) { return Shows(Last, C); }))
       break;
   }
   for (const TCase& C : Table) {
